@@ -1,0 +1,117 @@
+// Decimal digit arrays: schoolbook arithmetic one digit at a time. Divisors
+// stay below one million, so every intermediate fits in 32 bits.
+
+#include "digits/digits.h"
+
+#include <algorithm>
+
+namespace primora {
+
+std::int32_t digit_count = 0;
+
+namespace {
+
+void* (*digit_allocator)(std::size_t) = nullptr;
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+void reverse_digits(DigitArray& a) { std::reverse(a.digit, a.digit + digit_count); }
+
+}  // namespace
+
+void set_digit_allocator(void* (*allocator)(std::size_t)) { digit_allocator = allocator; }
+
+DigitBuffer allocate_digit_array() {
+    const std::size_t size = sizeof(DigitArray);
+    void* block = digit_allocator != nullptr ? digit_allocator(size) : std::malloc(size);
+    if (block == nullptr) {
+        std::fputs(MSG_NO_MEMORY, stderr);
+        std::exit(-1);
+    }
+    return DigitBuffer(static_cast<DigitArray*>(block));
+}
+
+int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
+    digit_count = 0;
+    int c = std::getc(in);
+    while (is_digit(c)) {
+        if (digit_count == MAX_DIGITS) {
+            // A 101st digit: the line cannot be stored, so it is wrong as it
+            // stands, and nothing more of it is read.
+            c = EOF;
+            break;
+        }
+        a.digit[digit_count++] = c - '0';
+        c = std::getc(in);
+    }
+    if (c != '\n' || digit_count == 0) {
+        std::fputs(MSG_BAD_INPUT, err);
+        return RESULT_BAD_INPUT;
+    }
+    reverse_digits(a);
+    return RESULT_OK;
+}
+
+int parse_number_text(const char* text, DigitArray& a) {
+    digit_count = 0;
+    if (!is_digit(static_cast<unsigned char>(text[0]))) return RESULT_BAD_INPUT;
+    for (const char* p = text; is_digit(static_cast<unsigned char>(*p)); ++p) {
+        if (digit_count == MAX_DIGITS) {
+            digit_count = 0;
+            return RESULT_BAD_INPUT;
+        }
+        a.digit[digit_count++] = *p - '0';
+    }
+    reverse_digits(a);
+    return RESULT_OK;
+}
+
+void print_number(const DigitArray& a, std::FILE* out) {
+    char text[MAX_DIGITS];
+    int n = 0;
+    for (int i = digit_count - 1; i >= 0; --i) text[n++] = static_cast<char>('0' + a.digit[i]);
+    std::fwrite(text, 1, static_cast<std::size_t>(n), out);
+}
+
+int number_mod(const DigitArray& a, int d) {
+    int r = 0;
+    for (int i = digit_count - 1; i >= 0; --i) r = (r * 10 + a.digit[i]) % d;
+    return r;
+}
+
+void number_divide(DigitArray& a, int d) {
+    if (digit_count <= 0) {
+        digit_count = 1;
+        return;
+    }
+    int r = 0;
+    int top = 0;
+    for (int i = digit_count - 1; i >= 0; --i) {
+        const int v = a.digit[i] + r * 10;
+        a.digit[i] = v / d;
+        r = v % d;
+        if (a.digit[i] != 0 && i > top) top = i;
+    }
+    digit_count = top + 1;
+}
+
+int number_is_zero(const DigitArray& a) {
+    if (digit_count <= 0) return 1;
+    if (a.digit[0] != 0) return 0;
+    for (int i = 1; i < digit_count; ++i) {
+        if (a.digit[i] != 0) return 0;
+    }
+    return 1;
+}
+
+int rest_within_limit(const DigitArray& a) {
+    if (digit_count > REST_MAX_DIGITS) return RESULT_REST_TOO_LONG;
+    int v = 0;
+    for (int i = digit_count - 1; i >= 0; --i) {
+        v = v * 10 + a.digit[i];
+        if (v > REST_LIMIT) return RESULT_REST_TOO_LARGE;
+    }
+    return RESULT_OK;
+}
+
+}  // namespace primora

@@ -1,0 +1,22 @@
+// Random instances of the assignment: candidates are drawn digit by digit
+// and kept when every prime factor lies below TRIAL_LIMIT.
+#pragma once
+
+#include <cstdio>
+
+namespace primora {
+
+// Classifies the leading digits of a text by what trial division below
+// TRIAL_LIMIT leaves of them: RESULT_OK (the rest is at most REST_LIMIT),
+// RESULT_ZERO, RESULT_BAD_INPUT (no leading digit), RESULT_REST_TOO_LONG or
+// RESULT_REST_TOO_LARGE. Writes nothing.
+int check_candidate(const char* text);
+
+// Writes one instance drawn with rand() to out, and the progress line to err.
+void generate_instance(std::FILE* out, std::FILE* err);
+
+// Generator mode: seeds rand() from the clock, writes the banner to err and
+// generates one instance.
+void run_generator(std::FILE* out, std::FILE* err);
+
+}  // namespace primora

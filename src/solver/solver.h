@@ -1,0 +1,18 @@
+// The reference solution: reads number lines until the zero line and writes
+// each number's prime factorisation in the assignment's format.
+#pragma once
+
+#include <cstdio>
+
+namespace primora {
+
+// Solves every line of in until the zero line. Returns RESULT_OK there,
+// RESULT_BAD_INPUT at the first wrong line (after the reports of the earlier
+// numbers; the message goes to err), or RESULT_WRITE_ERROR as soon as out
+// has failed.
+int solve_stream(std::FILE* in, std::FILE* out, std::FILE* err);
+
+// solve_stream on the standard streams.
+int solve_input();
+
+}  // namespace primora

@@ -1,0 +1,233 @@
+// Trial division engine shared by the solver and the candidate check. The
+// number is converted once to 64-bit limbs, scanned against precomputed
+// groups of three primes, and written back to the digit array at the end.
+
+#include "trial/trial.h"
+
+#include <bit>
+
+namespace primora {
+
+// Built by tools/make_trial_tables.cpp: the odd primes below TRIAL_LIMIT in
+// increasing order, three to a group (a missing third prime is 0), and per
+// group the constants listed in Column below.
+extern const int TRIAL_GROUP_COUNT;
+extern const std::uint32_t TRIAL_PRIMES[][3];
+extern const std::uint64_t TRIAL_GROUPS[][13];
+
+namespace {
+
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+constexpr int MAX_LIMBS = 6;  // 10^100 < 2^333
+
+// Columns of a TRIAL_GROUPS row, for the group's modulus M = p0 * p1 * p2.
+enum Column : int {
+    POWER = 0,        // 2^(64 j) mod M for j = 1 .. 5
+    MODULUS = 5,      // M, below 2^60
+    MODULUS_INV = 6,  // M^-1 mod 2^64
+    PRIME_INV = 7,    // p_s^-1 mod 2^64 (1 for an empty slot)
+    PRIME_LIM = 10,   // floor((2^64 - 1) / p_s) (0 for an empty slot)
+};
+
+// A value of n limbs, least significant first; the top limb is non-zero
+// unless the value is 0 or 1 limb long.
+struct Limbs {
+    u64 w[MAX_LIMBS];
+    int n;
+};
+
+void normalize(Limbs& x) {
+    while (x.n > 1 && x.w[x.n - 1] == 0) --x.n;
+}
+
+void load_limbs(const DigitArray& a, Limbs& x) {
+    x.w[0] = 0;
+    x.n = 1;
+    for (int i = digit_count - 1; i >= 0;) {
+        // Up to 19 digits at a time: 10^19 < 2^64.
+        u64 chunk = 0;
+        u64 scale = 1;
+        for (int k = 0; k < 19 && i >= 0; ++k, --i) {
+            chunk = chunk * 10 + static_cast<u64>(a.digit[i]);
+            scale *= 10;
+        }
+        u64 carry = chunk;
+        for (int j = 0; j < x.n; ++j) {
+            const u128 t = static_cast<u128>(x.w[j]) * scale + carry;
+            x.w[j] = static_cast<u64>(t);
+            carry = static_cast<u64>(t >> 64);
+        }
+        if (carry != 0 && x.n < MAX_LIMBS) x.w[x.n++] = carry;
+    }
+}
+
+// Divides x in place by d < 2^32 and returns the remainder. Each limb is
+// taken in two 32-bit halves, so every step is a 64-by-64-bit division.
+u32 divide_limbs(Limbs& x, u32 d) {
+    u64 r = 0;
+    for (int i = x.n - 1; i >= 0; --i) {
+        const u64 high = (r << 32) | (x.w[i] >> 32);
+        const u64 qh = high / d;
+        r = high % d;
+        const u64 low = (r << 32) | (x.w[i] & 0xffffffffU);
+        const u64 ql = low / d;
+        r = low % d;
+        x.w[i] = (qh << 32) | ql;
+    }
+    normalize(x);
+    return static_cast<u32>(r);
+}
+
+void store_digits(Limbs x, DigitArray& a) {
+    constexpr u32 CHUNK = 1000000000;  // nine digits at a time
+    int count = 0;
+    for (;;) {
+        u32 r = divide_limbs(x, CHUNK);
+        const bool last = x.n == 1 && x.w[0] == 0;
+        for (int k = 0; k < 9 && count < MAX_DIGITS && (!last || r != 0 || count == 0); ++k) {
+            a.digit[count++] = static_cast<std::int32_t>(r % 10);
+            r /= 10;
+        }
+        if (last) break;
+    }
+    digit_count = count;
+}
+
+void add_factor(FactorList& found, u64 prime, int exponent) {
+    if (found.count < MAX_FACTORS)
+        found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
+}
+
+void divide_out(Limbs& x, u32 p, FactorList& found) {
+    int k = 0;
+    for (Limbs t = x; divide_limbs(t, p) == 0; t = x) {
+        x = t;
+        ++k;
+    }
+    if (k > 0) add_factor(found, p, k);
+}
+
+void divide_out_twos(Limbs& x, FactorList& found) {
+    int words = 0;
+    while (words + 1 < x.n && x.w[words] == 0) ++words;
+    const int bits = std::countr_zero(x.w[words]);
+    if (words == 0 && bits == 0) return;
+    for (int i = 0; i + words < x.n; ++i) x.w[i] = x.w[i + words];
+    x.n -= words;
+    if (bits != 0) {
+        for (int i = 0; i < x.n; ++i) {
+            x.w[i] >>= bits;
+            if (i + 1 < x.n) x.w[i] |= x.w[i + 1] << (64 - bits);
+        }
+    }
+    normalize(x);
+    add_factor(found, 2, 64 * words + bits);
+}
+
+/* Divisibility of N = sum l_j 2^(64 j) by the three primes of one group.
+
+   With the powers c_j = 2^(64 j) mod M precomputed, T = l_0 + sum c_j l_j is
+   congruent to N mod M and, as each term is below 2^124, fits 128 bits with
+   room to spare. Montgomery's reduction brings T to one word without any
+   division: with q = (T mod 2^64) * M^-1 mod 2^64, the product q M agrees
+   with T in its low word, so T - q M is an exact multiple of 2^64 and
+
+       a = floor(T / 2^64) - floor(q M / 2^64) + M  ==  T 2^-64  (mod M),
+
+   a positive value below 2^64. A prime p of M divides N exactly when it
+   divides a, since 2 is invertible mod p.
+
+   The test of p | a is the multiply-and-compare of Granlund and Montgomery:
+   multiplication by the odd p is a bijection on the words mod 2^64, mapping
+   the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i themselves; so
+   p divides a exactly when a p^-1 mod 2^64 <= floor((2^64 - 1) / p).
+
+   A group thus costs n - 1 wide products, two for the reduction and three
+   short ones for the tests, with no dependency between groups. */
+template <int N>
+bool group_divides(const u64* row, const u64* l) {
+    u64 a;
+    if constexpr (N == 1) {
+        a = l[0];
+    } else {
+        u128 t = l[0];
+        for (int j = 1; j < N; ++j) t += static_cast<u128>(l[j]) * row[POWER + j - 1];
+        const u64 q = static_cast<u64>(t) * row[MODULUS_INV];
+        const u64 h = static_cast<u64>((static_cast<u128>(q) * row[MODULUS]) >> 64);
+        a = static_cast<u64>(t >> 64) + row[MODULUS] - h;
+    }
+    return (a * row[PRIME_INV] <= row[PRIME_LIM]) | (a * row[PRIME_INV + 1] <= row[PRIME_LIM + 1]) |
+           (a * row[PRIME_INV + 2] <= row[PRIME_LIM + 2]);
+}
+
+// First group from g on, before end, that divides the value, else end.
+template <int N>
+int scan_groups(const u64* l, int g, int end) {
+    for (; g < end; ++g) {
+        if (group_divides<N>(TRIAL_GROUPS[g], l)) return g;
+    }
+    return end;
+}
+
+int scan(const Limbs& x, int g, int end) {
+    switch (x.n) {
+        case 1: return scan_groups<1>(x.w, g, end);
+        case 2: return scan_groups<2>(x.w, g, end);
+        case 3: return scan_groups<3>(x.w, g, end);
+        case 4: return scan_groups<4>(x.w, g, end);
+        case 5: return scan_groups<5>(x.w, g, end);
+        default: return scan_groups<6>(x.w, g, end);
+    }
+}
+
+// The first group whose smallest prime p has p * p > x. Once every prime
+// before that group is divided out, x is 1 or a prime.
+int stop_group(const Limbs& x) {
+    if (x.n > 1 || x.w[0] >= (u64{1} << 40)) return TRIAL_GROUP_COUNT;
+    int lo = 0;
+    int hi = TRIAL_GROUP_COUNT;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const u64 p = TRIAL_PRIMES[mid][0];
+        if (p * p > x.w[0]) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+}  // namespace
+
+void trial_divide(DigitArray& a, FactorList& found) {
+    found.count = 0;
+    if (number_is_zero(a) != 0) return;
+    Limbs x{};
+    load_limbs(a, x);
+    divide_out_twos(x, found);
+    int g = 0;
+    while (x.n > 1 || x.w[0] != 1) {
+        const int end = stop_group(x);
+        g = scan(x, g, end);
+        if (g >= end) {
+            // Past the stop group the cofactor is a prime: a factor when it
+            // is below the limit, else the rest.
+            if (end < TRIAL_GROUP_COUNT && x.w[0] < static_cast<u64>(TRIAL_LIMIT)) {
+                add_factor(found, x.w[0], 1);
+                x.w[0] = 1;
+            }
+            break;
+        }
+        for (const u32 p : TRIAL_PRIMES[g]) {
+            if (p != 0) divide_out(x, p, found);
+        }
+        ++g;
+    }
+    if (found.count > 0) store_digits(x, a);
+}
+
+}  // namespace primora
