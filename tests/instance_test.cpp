@@ -140,7 +140,9 @@ TEST(GenerateInstance, SolverFactorsItCompletely) {
         int lines = 0;
         for (std::string line; std::getline(report, line); ++lines) {
             if (lines % 2 == 1) {
-                EXPECT_EQ(line.find("1 x "), std::string::npos) << line;
+                // A rest above the limit would show up as a factor "1".
+                EXPECT_NE(line.rfind("1 x ", 0), 0U) << line;
+                EXPECT_EQ(line.find(" x 1 x "), std::string::npos) << line;
             }
         }
         EXPECT_EQ(lines, 2 * (static_cast<int>(g.lines.size()) - 1));
