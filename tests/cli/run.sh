@@ -49,6 +49,40 @@ check() {
     fi
 }
 
+# check_like NAME STATUS STDIN STDOUT_ERE STDERR_ERE COMMAND...
+# For output that is random: each stream must match its whole pattern.
+check_like() {
+    local name=$1 status=$2 input=$3 out=$4 err=$5
+    shift 5
+    printf '%s' "$input" >"$work/in"
+    : >"$work/out"
+    (
+        cd "$work" || exit 99
+        case "${STDOUT_TO:-}" in
+            "") "$@" <in >out 2>err ;;
+            *) "$@" <in >"$STDOUT_TO" 2>err ;;
+        esac
+    )
+    local got=$? text why=""
+    [ "$got" -eq "$status" ] || why="status $got, expected $status"
+    IFS= read -rd '' text <"$work/out"
+    if [ -z "${STDOUT_TO:-}" ] && ! [[ $text =~ ^$out$ ]]; then
+        why="$why; stdout does not match"
+        printf '%s' "$text" | head -c 2000
+    fi
+    IFS= read -rd '' text <"$work/err"
+    if ! [[ $text =~ ^$err$ ]]; then
+        why="$why; stderr does not match"
+        printf '%s' "$text" | head -c 2000
+    fi
+    if [ -z "$why" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name: ${why#; }"
+    fi
+}
+
 for cases in "$@"; do
     # shellcheck source=/dev/null
     . "$cases"
