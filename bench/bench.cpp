@@ -1,0 +1,149 @@
+// Speed of the trial-division engine per number, of the candidate check per
+// attempt, and of the plain every-integer loop beside them for the ratio.
+// Inputs are drawn from a fixed seed, so every run measures the same numbers.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "digits/digits.h"
+#include "instance/instance.h"
+#include "support/every_integer.h"
+#include "trial/trial.h"
+
+namespace {
+
+using namespace primora;
+
+struct Number {
+    DigitArray digits;
+    std::int32_t count;
+};
+
+Number parse(const std::string& text) {
+    Number n{};
+    parse_number_text(text.c_str(), n.digits);
+    n.count = digit_count;
+    return n;
+}
+
+std::string random_digits(std::mt19937& rng, int length) {
+    std::string text(1, static_cast<char>('1' + rng() % 9));
+    while (static_cast<int>(text.size()) < length) text += static_cast<char>('0' + rng() % 10);
+    return text;
+}
+
+// Multiplies a decimal text by a small factor.
+std::string times(const std::string& text, std::uint32_t factor) {
+    std::string out(text.size(), '0');
+    std::uint64_t carry = 0;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        carry += static_cast<std::uint64_t>(text[i] - '0') * factor;
+        out[i] = static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    while (carry > 0) {
+        out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+        carry /= 10;
+    }
+    return out;
+}
+
+// 100-digit numbers that no prime below TRIAL_LIMIT divides.
+std::vector<Number> rough_numbers() {
+    std::mt19937 rng(1);
+    std::vector<Number> numbers;
+    while (numbers.size() < 16) {
+        Number n = parse(random_digits(rng, 100));
+        Number copy = n;
+        FactorList found;
+        digit_count = copy.count;
+        trial_divide(copy.digits, found);
+        if (found.count == 0) numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// 96-digit products of sixteen primes between 900,000 and 999,999.
+std::vector<Number> smooth_numbers() {
+    std::vector<std::uint32_t> primes;
+    for (std::uint32_t p = 900001; p < 1000000; p += 2) {
+        bool prime = true;
+        for (std::uint32_t d = 3; d * d <= p && prime; d += 2) prime = p % d != 0;
+        if (prime) primes.push_back(p);
+    }
+    std::mt19937 rng(2);
+    std::vector<Number> numbers;
+    while (numbers.size() < 16) {
+        std::string text = "1";
+        for (int i = 0; i < 16; ++i) text = times(text, primes[rng() % primes.size()]);
+        if (text.size() == 96) numbers.push_back(parse(text));
+    }
+    return numbers;
+}
+
+void run_engine(benchmark::State& state, const std::vector<Number>& numbers) {
+    std::size_t i = 0;
+    FactorList found;
+    for (auto _ : state) {
+        Number n = numbers[i++ % numbers.size()];
+        digit_count = n.count;
+        trial_divide(n.digits, found);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(n.digits);
+    }
+}
+
+void BM_engine_100_digits_no_factor(benchmark::State& state) {
+    static const std::vector<Number> numbers = rough_numbers();
+    run_engine(state, numbers);
+}
+BENCHMARK(BM_engine_100_digits_no_factor)->Unit(benchmark::kMicrosecond);
+
+void BM_engine_96_digits_smooth(benchmark::State& state) {
+    static const std::vector<Number> numbers = smooth_numbers();
+    run_engine(state, numbers);
+}
+BENCHMARK(BM_engine_96_digits_smooth)->Unit(benchmark::kMicrosecond);
+
+// One generator attempt: a random candidate of the given length.
+void BM_check_candidate(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::vector<std::string> candidates;
+    for (int i = 0; i < 64; ++i) candidates.push_back(random_digits(rng, static_cast<int>(state.range(0))));
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(check_candidate(candidates[i++ % candidates.size()].c_str()));
+}
+BENCHMARK(BM_check_candidate)->Arg(12)->Arg(55)->Arg(98)->Unit(benchmark::kMicrosecond);
+
+// The plain loop, for the ratio: about half a second per number.
+void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
+    static const std::vector<Number> numbers = rough_numbers();
+    std::size_t i = 0;
+    FactorList found;
+    for (auto _ : state) {
+        Number n = numbers[i++ % numbers.size()];
+        digit_count = n.count;
+        testing::every_integer_divide(n.digits, found);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_every_integer_100_digits_no_factor)->Unit(benchmark::kMicrosecond)->Iterations(2);
+
+void BM_every_integer_96_digits_smooth(benchmark::State& state) {
+    static const std::vector<Number> numbers = smooth_numbers();
+    std::size_t i = 0;
+    FactorList found;
+    for (auto _ : state) {
+        Number n = numbers[i++ % numbers.size()];
+        digit_count = n.count;
+        testing::every_integer_divide(n.digits, found);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_every_integer_96_digits_smooth)->Unit(benchmark::kMicrosecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
