@@ -1,0 +1,211 @@
+// Fuzz target: the solver's line reading and report writing on arbitrary
+// bytes, and check_candidate on the same bytes as a text. Every report is
+// checked with independent decimal arithmetic: the factors, raised to their
+// exponents, times the rest must give the number read.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "digits/digits.h"
+#include "instance/instance.h"
+#include "solver/solver.h"
+
+namespace {
+
+using namespace primora;
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "invariant broken: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+void expect(bool holds, const char* what, const std::string& detail = "") {
+    if (!holds) fail(what, detail);
+}
+
+// An in-memory stream that owns its buffer and is closed on every way out.
+struct MemoryOut {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&data, &size);
+    MemoryOut() = default;
+    MemoryOut(const MemoryOut&) = delete;
+    MemoryOut& operator=(const MemoryOut&) = delete;
+    ~MemoryOut() {
+        if (file != nullptr) std::fclose(file);
+        std::free(data);
+    }
+    std::string text() {
+        std::fflush(file);
+        return std::string(data, size);
+    }
+};
+
+struct MemoryIn {
+    std::vector<char> bytes;
+    std::FILE* file;
+    MemoryIn(const std::uint8_t* data, std::size_t size)
+        : bytes(data, data + size), file(fmemopen(bytes.empty() ? nullptr : bytes.data(), size, "r")) {}
+    MemoryIn(const MemoryIn&) = delete;
+    MemoryIn& operator=(const MemoryIn&) = delete;
+    ~MemoryIn() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+std::string without_leading_zeros(const std::string& digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+// Decimal text times a factor below 2^32.
+std::string times(const std::string& text, std::uint64_t factor) {
+    std::string out(text.size(), '0');
+    std::uint64_t carry = 0;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        carry += static_cast<std::uint64_t>(text[i] - '0') * factor;
+        out[i] = static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    for (; carry > 0; carry /= 10) out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+    return out;
+}
+
+bool all_digits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One factor line against the number it reports on. Returns the rest as
+// written, or "" when there is none.
+std::string check_factor_line(const std::string& number, const std::string& line) {
+    if (number == "1") {
+        expect(line == "1", "the number 1 has the line 1", line);
+        return "";
+    }
+    std::string product = "1";
+    std::string rest;
+    std::int64_t previous = 1;
+    std::size_t pos = 0;
+    while (pos <= line.size()) {
+        std::size_t end = line.find(" x ", pos);
+        if (end == std::string::npos) end = line.size();
+        const std::string item = line.substr(pos, end - pos);
+        pos = end + 3;
+        if (item == "1") {
+            // "1 x R": the rest closes the line.
+            rest = line.substr(pos);
+            expect(all_digits(rest), "the rest is digits", line);
+            break;
+        }
+        const std::size_t caret = item.find('^');
+        const std::string base = item.substr(0, caret);
+        const std::string power = caret == std::string::npos ? "1" : item.substr(caret + 1);
+        expect(all_digits(base) && all_digits(power) && base[0] != '0' && power[0] != '0' && base.size() <= 6 &&
+                   power.size() <= 3,
+               "a factor item is p or p^k", line);
+        const std::int64_t p = std::stoll(base);
+        const int k = std::stoi(power);
+        expect(p > previous && p < TRIAL_LIMIT, "factors increase and lie below the limit", line);
+        expect(caret == std::string::npos || k >= 2, "an exponent is written from 2 on", line);
+        for (int i = 0; i < k; ++i) product = times(product, static_cast<std::uint64_t>(p));
+        previous = p;
+    }
+    expect(rest.empty() || previous == 1 || rest[0] != '0', "a rest after factors has no leading zero", line);
+    std::string value = product;
+    if (!rest.empty()) {
+        // product * rest, by long multiplication on the rest's digits.
+        std::string sum = "0";
+        for (char c : rest) {
+            sum = times(sum, 10);
+            std::string term = times(product, static_cast<std::uint64_t>(c - '0'));
+            // sum += term
+            std::string a = sum, b = term, out;
+            if (a.size() < b.size()) a.swap(b);
+            b.insert(b.begin(), a.size() - b.size(), '0');
+            int carry = 0;
+            for (std::size_t i = a.size(); i-- > 0;) {
+                const int d = (a[i] - '0') + (b[i] - '0') + carry;
+                out.insert(out.begin(), static_cast<char>('0' + d % 10));
+                carry = d / 10;
+            }
+            if (carry > 0) out.insert(out.begin(), '1');
+            sum = out;
+        }
+        value = sum;
+    }
+    expect(without_leading_zeros(value) == without_leading_zeros(number), "the factors multiply to the number",
+           number + " -> " + line);
+    return rest;
+}
+
+// The candidate check's verdict follows from the rest the solver reports.
+void check_candidate_agrees(const std::string& number, const std::string& rest, const char* text) {
+    int expected = RESULT_OK;
+    if (without_leading_zeros(number) == "0") {
+        expected = RESULT_ZERO;
+    } else if (!rest.empty()) {
+        if (static_cast<int>(rest.size()) > REST_MAX_DIGITS) {
+            expected = RESULT_REST_TOO_LONG;
+        } else if (std::stoll(rest) > REST_LIMIT) {
+            expected = RESULT_REST_TOO_LARGE;
+        }
+    }
+    expect(check_candidate(text) == expected, "check_candidate agrees with the report", number);
+}
+
+void run(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    MemoryIn in(data, size);
+    MemoryOut out;
+    MemoryOut err;
+    expect(in.file != nullptr && out.file != nullptr && err.file != nullptr, "streams open");
+    const int status = solve_stream(in.file, out.file, err.file);
+    const std::string report = out.text();
+    const std::string message = err.text();
+
+    // Walk the input as the solver must: numbered lines until zero or a wrong line.
+    std::size_t in_pos = 0;
+    std::size_t out_pos = 0;
+    for (;;) {
+        const std::size_t nl = input.find('\n', in_pos);
+        const std::string line = nl == std::string::npos ? "" : input.substr(in_pos, nl - in_pos);
+        const bool valid = nl != std::string::npos && all_digits(line) && line.size() <= MAX_DIGITS;
+        if (!valid) {
+            expect(status == RESULT_BAD_INPUT && message == MSG_BAD_INPUT, "a wrong line gives the message and 100",
+                   line);
+            break;
+        }
+        if (without_leading_zeros(line) == "0") {
+            expect(status == RESULT_OK && message.empty(), "the zero line ends with 0", message);
+            break;
+        }
+        const std::string header = "Prvociselny rozklad cisla " + line + " je:\n";
+        expect(report.compare(out_pos, header.size(), header) == 0, "the header holds the digits as read", line);
+        out_pos += header.size();
+        const std::size_t end = report.find('\n', out_pos);
+        expect(end != std::string::npos, "the factor line is ended", line);
+        const std::string rest = check_factor_line(line, report.substr(out_pos, end - out_pos));
+        out_pos = end + 1;
+        check_candidate_agrees(line, rest, line.c_str());
+        in_pos = nl + 1;
+    }
+    expect(out_pos == report.size(), "nothing follows the last report", report.substr(out_pos));
+
+    // The bytes as one text: the check reads its leading digits only.
+    const std::string text(input.c_str());
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string lead = text.substr(0, digits);
+    if (lead.empty() || lead.size() > MAX_DIGITS) {
+        expect(check_candidate(text.c_str()) == RESULT_BAD_INPUT, "no number in the text gives 100", lead);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    run(data, size);
+    return 0;
+}
