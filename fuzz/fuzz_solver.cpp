@@ -74,9 +74,7 @@ std::string times(const std::string& text, std::uint64_t factor) {
     return out;
 }
 
-bool all_digits(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
+bool all_digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // One factor line against the number it reports on. Returns the rest as
 // written, or "" when there is none.

@@ -20,8 +20,7 @@ void print_help(const char* program) {
     std::fprintf(stderr, "Version %s\n", VERSION_ID);
     std::fputs("Usage:\n", stderr);
     std::fprintf(stderr, "%s [-generate] [-h]\n", program);
-    std::fprintf(stderr,
-                 "Generator is enabled by -generate argument and produce a random instance of the HW%s\n",
+    std::fprintf(stderr, "Generator is enabled by -generate argument and produce a random instance of the HW%s\n",
                  TASK_LABEL);
     std::fputs(
         "Generator is also invoked if the program binary contains \"gener\" string, e.g., using "

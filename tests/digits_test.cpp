@@ -115,11 +115,7 @@ TEST(NumberDivide, RecomputesTheDigitCount) {
         const char* quotient;
         int count;
     } cases[] = {
-        {"100", 10, "10", 2},
-        {"0012", 4, "3", 1},
-        {"7", 7, "1", 1},
-        {"999983", 999983, "1", 1},
-        {"0000", 7, "0", 1},
+        {"100", 10, "10", 2}, {"0012", 4, "3", 1}, {"7", 7, "1", 1}, {"999983", 999983, "1", 1}, {"0000", 7, "0", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);

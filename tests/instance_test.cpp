@@ -40,11 +40,11 @@ TEST(CheckCandidate, ClassifiesTheRest) {
         {"-5", RESULT_BAD_INPUT},
         {"1000003", RESULT_REST_TOO_LARGE},
         {"2000006", RESULT_REST_TOO_LARGE},
-        {"9999991", RESULT_REST_TOO_LARGE},      // a seven-digit prime
-        {"10000019", RESULT_REST_TOO_LONG},      // an eight-digit prime
+        {"9999991", RESULT_REST_TOO_LARGE},  // a seven-digit prime
+        {"10000019", RESULT_REST_TOO_LONG},  // an eight-digit prime
         {"20000038", RESULT_REST_TOO_LONG},
-        {"1000006000009", RESULT_REST_TOO_LONG}, // 1000003^2
-        {"0001000003", RESULT_REST_TOO_LONG},    // nothing divides, so the zeros count
+        {"1000006000009", RESULT_REST_TOO_LONG},  // 1000003^2
+        {"0001000003", RESULT_REST_TOO_LONG},     // nothing divides, so the zeros count
         {"0999983", RESULT_OK},
         // 98 digits, all prime factors below one million
         {"10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
@@ -99,12 +99,12 @@ TEST(GenerateInstance, ProgressCountsTheAttempts) {
         SCOPED_TRACE(seed);
         const Generated g = generate(seed);
         const int count = static_cast<int>(g.lines.size()) - 1;
-        const std::string head = "Generate " + std::to_string(count) + " possibly large " +
-                                 (count == 1 ? "number" : "numbers");
+        const std::string head =
+            "Generate " + std::to_string(count) + " possibly large " + (count == 1 ? "number" : "numbers");
         ASSERT_EQ(g.err.compare(0, head.size(), head), 0) << g.err;
         ASSERT_EQ(g.err.back(), '\n');
         const std::string progress = g.err.substr(head.size(), g.err.size() - head.size() - 1);
-            int dots = 0;
+        int dots = 0;
         int index = 0;
         for (std::size_t i = 0; i < progress.size();) {
             if (progress[i] == '.') {

@@ -27,7 +27,7 @@ struct Outcome {
     std::vector<std::pair<int, int>> factors;
     std::string digits;  // stored digits, most significant first
     int count;
-    int code;            // what the candidate check makes of the rest
+    int code;  // what the candidate check makes of the rest
 };
 
 Outcome outcome(const DigitArray& a, const FactorList& found) {
@@ -110,12 +110,22 @@ std::string random_digits(std::mt19937_64& rng, int length) {
 TEST(TrialDivide, MatchesEveryIntegerOnFixedCases) {
     const std::string hundred_nines(100, '9');
     for (const std::string& n : {
-             std::string("12"), std::string("01"), std::string("007"), std::string("0000011"),
-             std::string("1000000"), std::string("999983"), std::string("998001"),   // 999^2
-             std::string("999966000289"),                                          // 999983^2
-             std::string("1000003"), std::string("0001000003"), std::string("2000006"),
-             std::string("10000019"), std::string("1000006000009"),               // 1000003^2
-             hundred_nines, std::string(99, '0') + "2", std::string(100, '0'),
+             std::string("12"),
+             std::string("01"),
+             std::string("007"),
+             std::string("0000011"),
+             std::string("1000000"),
+             std::string("999983"),
+             std::string("998001"),        // 999^2
+             std::string("999966000289"),  // 999983^2
+             std::string("1000003"),
+             std::string("0001000003"),
+             std::string("2000006"),
+             std::string("10000019"),
+             std::string("1000006000009"),  // 1000003^2
+             hundred_nines,
+             std::string(99, '0') + "2",
+             std::string(100, '0'),
          }) {
         expect_same(n);
     }

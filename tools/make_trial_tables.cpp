@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
         for (int j = 1; j < POWERS; ++j) power[j] = static_cast<u64>(power[j - 1] * base % modulus);
         std::fputc('{', out);
         for (u64 v : power) std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(v));
-        const u64 words[] = {modulus, inverse_mod_2_64(modulus), inv[0], inv[1], inv[2],
-                             lim[0],  lim[1],                    lim[2]};
+        const u64 words[] = {modulus, inverse_mod_2_64(modulus), inv[0], inv[1], inv[2], lim[0], lim[1], lim[2]};
         for (u64 v : words) std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(v));
         std::fputs("},\n", out);
     }

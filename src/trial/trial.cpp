@@ -97,8 +97,7 @@ void store_digits(Limbs x, DigitArray& a) {
 }
 
 void add_factor(FactorList& found, u64 prime, int exponent) {
-    if (found.count < MAX_FACTORS)
-        found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
+    if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
 void divide_out(Limbs& x, u32 p, FactorList& found) {
