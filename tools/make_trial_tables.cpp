@@ -59,25 +59,26 @@ int main(int argc, char** argv) {
         }
         std::fputs("},\n", out);
     }
-    std::fputs("};\nalignas(64) extern const std::uint64_t TRIAL_GROUPS[][13] = {\n", out);
+    std::fputs("};\nalignas(64) extern const std::uint64_t TRIAL_GROUPS[][11] = {\n", out);
     for (std::size_t g = 0; g < groups; ++g) {
         u64 modulus = 1;
-        u64 inv[3] = {1, 1, 1};
-        u64 lim[3] = {0, 0, 0};  // an empty slot never reports a hit
+        // An empty slot repeats the smallest prime's test.
+        const u64 inv0 = inverse_mod_2_64(primes[3 * g]);
+        u64 inv[3] = {inv0, inv0, inv0};
         for (std::size_t s = 0; s < 3; ++s) {
             const std::size_t k = 3 * g + s;
             if (k >= primes.size()) continue;
             modulus *= primes[k];
             inv[s] = inverse_mod_2_64(primes[k]);
-            lim[s] = UINT64_MAX / primes[k];
         }
+        const u64 bound = UINT64_MAX / primes[3 * g];
         u64 power[POWERS];
         const u128 base = (static_cast<u128>(1) << 64) % modulus;
         power[0] = static_cast<u64>(base);
         for (int j = 1; j < POWERS; ++j) power[j] = static_cast<u64>(power[j - 1] * base % modulus);
         std::fputc('{', out);
         for (u64 v : power) std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(v));
-        const u64 words[] = {modulus, inverse_mod_2_64(modulus), inv[0], inv[1], inv[2], lim[0], lim[1], lim[2]};
+        const u64 words[] = {modulus, inverse_mod_2_64(modulus), inv[0], inv[1], inv[2], bound};
         for (u64 v : words) std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(v));
         std::fputs("},\n", out);
     }

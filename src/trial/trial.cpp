@@ -13,7 +13,7 @@ namespace primora {
 // group the constants listed in Column below.
 extern const int TRIAL_GROUP_COUNT;
 extern const std::uint32_t TRIAL_PRIMES[][3];
-extern const std::uint64_t TRIAL_GROUPS[][13];
+extern const std::uint64_t TRIAL_GROUPS[][11];
 
 namespace {
 
@@ -28,8 +28,8 @@ enum Column : int {
     POWER = 0,        // 2^(64 j) mod M for j = 1 .. 5
     MODULUS = 5,      // M, below 2^60
     MODULUS_INV = 6,  // M^-1 mod 2^64
-    PRIME_INV = 7,    // p_s^-1 mod 2^64 (1 for an empty slot)
-    PRIME_LIM = 10,   // floor((2^64 - 1) / p_s) (0 for an empty slot)
+    PRIME_INV = 7,    // p_s^-1 mod 2^64 (an empty slot repeats p_0's)
+    PRIME_LIM = 10,   // floor((2^64 - 1) / p_0), for the smallest prime
 };
 
 // A value of n limbs, least significant first; the top limb is non-zero
@@ -143,6 +143,10 @@ void divide_out_twos(Limbs& x, FactorList& found) {
    multiplication by the odd p is a bijection on the words mod 2^64, mapping
    the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i themselves; so
    p divides a exactly when a p^-1 mod 2^64 <= floor((2^64 - 1) / p).
+   The group compares all three products with the bound of its smallest
+   prime, which is the largest of the three bounds: a divisor is never
+   missed, and the rare false alarm (a p^-1 between the bounds) costs one
+   division that finds nothing, as every hit is confirmed by dividing.
 
    A group thus costs n - 1 wide products, two for the reduction and three
    short ones for the tests, with no dependency between groups. */
@@ -158,8 +162,8 @@ bool group_divides(const u64* row, const u64* l) {
         const u64 h = static_cast<u64>((static_cast<u128>(q) * row[MODULUS]) >> 64);
         a = static_cast<u64>(t >> 64) + row[MODULUS] - h;
     }
-    return (a * row[PRIME_INV] <= row[PRIME_LIM]) | (a * row[PRIME_INV + 1] <= row[PRIME_LIM + 1]) |
-           (a * row[PRIME_INV + 2] <= row[PRIME_LIM + 2]);
+    const u64 bound = row[PRIME_LIM];
+    return (a * row[PRIME_INV] <= bound) | (a * row[PRIME_INV + 1] <= bound) | (a * row[PRIME_INV + 2] <= bound);
 }
 
 // First group from g on, before end, that divides the value, else end.
