@@ -9,6 +9,7 @@
 
 #include "digits/digits.h"
 #include "instance/instance.h"
+#include "support/decimal_text.h"
 #include "support/every_integer.h"
 #include "trial/trial.h"
 
@@ -32,22 +33,6 @@ std::string random_digits(std::mt19937& rng, int length) {
     std::string text(1, static_cast<char>('1' + rng() % 9));
     while (static_cast<int>(text.size()) < length) text += static_cast<char>('0' + rng() % 10);
     return text;
-}
-
-// Multiplies a decimal text by a small factor.
-std::string times(const std::string& text, std::uint32_t factor) {
-    std::string out(text.size(), '0');
-    std::uint64_t carry = 0;
-    for (std::size_t i = text.size(); i-- > 0;) {
-        carry += static_cast<std::uint64_t>(text[i] - '0') * factor;
-        out[i] = static_cast<char>('0' + carry % 10);
-        carry /= 10;
-    }
-    while (carry > 0) {
-        out.insert(out.begin(), static_cast<char>('0' + carry % 10));
-        carry /= 10;
-    }
-    return out;
 }
 
 // 100-digit numbers that no prime below TRIAL_LIMIT divides.
@@ -77,7 +62,7 @@ std::vector<Number> smooth_numbers() {
     std::vector<Number> numbers;
     while (numbers.size() < 16) {
         std::string text = "1";
-        for (int i = 0; i < 16; ++i) text = times(text, primes[rng() % primes.size()]);
+        for (int i = 0; i < 16; ++i) text = testing::decimal_times(text, primes[rng() % primes.size()]);
         if (text.size() == 96) numbers.push_back(parse(text));
     }
     return numbers;
@@ -118,8 +103,7 @@ void BM_check_candidate(benchmark::State& state) {
 BENCHMARK(BM_check_candidate)->Arg(12)->Arg(55)->Arg(98)->Unit(benchmark::kMicrosecond);
 
 // The plain loop, for the ratio: about half a second per number.
-void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
-    static const std::vector<Number> numbers = rough_numbers();
+void run_every_integer(benchmark::State& state, const std::vector<Number>& numbers) {
     std::size_t i = 0;
     FactorList found;
     for (auto _ : state) {
@@ -129,18 +113,16 @@ void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
 }
+
+void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
+    static const std::vector<Number> numbers = rough_numbers();
+    run_every_integer(state, numbers);
+}
 BENCHMARK(BM_every_integer_100_digits_no_factor)->Unit(benchmark::kMicrosecond)->Iterations(2);
 
 void BM_every_integer_96_digits_smooth(benchmark::State& state) {
     static const std::vector<Number> numbers = smooth_numbers();
-    std::size_t i = 0;
-    FactorList found;
-    for (auto _ : state) {
-        Number n = numbers[i++ % numbers.size()];
-        digit_count = n.count;
-        testing::every_integer_divide(n.digits, found);
-        benchmark::DoNotOptimize(found);
-    }
+    run_every_integer(state, numbers);
 }
 BENCHMARK(BM_every_integer_96_digits_smooth)->Unit(benchmark::kMicrosecond)->Iterations(2);
 

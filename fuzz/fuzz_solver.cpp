@@ -12,10 +12,14 @@
 #include "digits/digits.h"
 #include "instance/instance.h"
 #include "solver/solver.h"
+#include "support/decimal_text.h"
 
 namespace {
 
 using namespace primora;
+using testing::decimal_mod;
+using testing::decimal_product;
+using testing::decimal_times;
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "invariant broken: %s: %s\n", what, detail.c_str());
@@ -61,19 +65,6 @@ std::string without_leading_zeros(const std::string& digits) {
     return first == std::string::npos ? "0" : digits.substr(first);
 }
 
-// Decimal text times a factor below 2^32.
-std::string times(const std::string& text, std::uint64_t factor) {
-    std::string out(text.size(), '0');
-    std::uint64_t carry = 0;
-    for (std::size_t i = text.size(); i-- > 0;) {
-        carry += static_cast<std::uint64_t>(text[i] - '0') * factor;
-        out[i] = static_cast<char>('0' + carry % 10);
-        carry /= 10;
-    }
-    for (; carry > 0; carry /= 10) out.insert(out.begin(), static_cast<char>('0' + carry % 10));
-    return out;
-}
-
 bool all_digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // One factor line against the number it reports on. Returns the rest as
@@ -108,32 +99,17 @@ std::string check_factor_line(const std::string& number, const std::string& line
         const int k = std::stoi(power);
         expect(p > previous && p < TRIAL_LIMIT, "factors increase and lie below the limit", line);
         expect(caret == std::string::npos || k >= 2, "an exponent is written from 2 on", line);
-        for (int i = 0; i < k; ++i) product = times(product, static_cast<std::uint64_t>(p));
+        for (int i = 0; i < k; ++i) product = decimal_times(product, static_cast<std::uint64_t>(p));
         previous = p;
     }
     expect(rest.empty() || previous == 1 || rest[0] != '0', "a rest after factors has no leading zero", line);
-    std::string value = product;
     if (!rest.empty()) {
-        // product * rest, by long multiplication on the rest's digits.
-        std::string sum = "0";
-        for (char c : rest) {
-            sum = times(sum, 10);
-            std::string term = times(product, static_cast<std::uint64_t>(c - '0'));
-            // sum += term
-            std::string a = sum, b = term, out;
-            if (a.size() < b.size()) a.swap(b);
-            b.insert(b.begin(), a.size() - b.size(), '0');
-            int carry = 0;
-            for (std::size_t i = a.size(); i-- > 0;) {
-                const int d = (a[i] - '0') + (b[i] - '0') + carry;
-                out.insert(out.begin(), static_cast<char>('0' + d % 10));
-                carry = d / 10;
-            }
-            if (carry > 0) out.insert(out.begin(), '1');
-            sum = out;
+        // A spot check that trial division missed nothing: no small divisor.
+        for (std::uint64_t d = 2; d < 1000; ++d) {
+            expect(decimal_mod(rest, d) != 0, "the rest has no divisor below the limit", line);
         }
-        value = sum;
     }
+    const std::string value = rest.empty() ? product : decimal_product(product, rest);
     expect(without_leading_zeros(value) == without_leading_zeros(number), "the factors multiply to the number",
            number + " -> " + line);
     return rest;
