@@ -68,13 +68,14 @@ std::vector<Number> smooth_numbers() {
     return numbers;
 }
 
-void run_engine(benchmark::State& state, const std::vector<Number>& numbers) {
+// Runs one trial division per iteration on a fresh copy of the next number.
+void run_divide(benchmark::State& state, const std::vector<Number>& numbers, void (*divide)(DigitArray&, FactorList&)) {
     std::size_t i = 0;
     FactorList found;
     for (auto _ : state) {
         Number n = numbers[i++ % numbers.size()];
         digit_count = n.count;
-        trial_divide(n.digits, found);
+        divide(n.digits, found);
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(n.digits);
     }
@@ -82,13 +83,13 @@ void run_engine(benchmark::State& state, const std::vector<Number>& numbers) {
 
 void BM_engine_100_digits_no_factor(benchmark::State& state) {
     static const std::vector<Number> numbers = rough_numbers();
-    run_engine(state, numbers);
+    run_divide(state, numbers, trial_divide);
 }
 BENCHMARK(BM_engine_100_digits_no_factor)->Unit(benchmark::kMicrosecond);
 
 void BM_engine_96_digits_smooth(benchmark::State& state) {
     static const std::vector<Number> numbers = smooth_numbers();
-    run_engine(state, numbers);
+    run_divide(state, numbers, trial_divide);
 }
 BENCHMARK(BM_engine_96_digits_smooth)->Unit(benchmark::kMicrosecond);
 
@@ -102,27 +103,16 @@ void BM_check_candidate(benchmark::State& state) {
 }
 BENCHMARK(BM_check_candidate)->Arg(12)->Arg(55)->Arg(98)->Unit(benchmark::kMicrosecond);
 
-// The plain loop, for the ratio: about half a second per number.
-void run_every_integer(benchmark::State& state, const std::vector<Number>& numbers) {
-    std::size_t i = 0;
-    FactorList found;
-    for (auto _ : state) {
-        Number n = numbers[i++ % numbers.size()];
-        digit_count = n.count;
-        testing::every_integer_divide(n.digits, found);
-        benchmark::DoNotOptimize(found);
-    }
-}
-
+// The plain loop, for the ratio: about a third of a second per number.
 void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
     static const std::vector<Number> numbers = rough_numbers();
-    run_every_integer(state, numbers);
+    run_divide(state, numbers, testing::every_integer_divide);
 }
 BENCHMARK(BM_every_integer_100_digits_no_factor)->Unit(benchmark::kMicrosecond)->Iterations(2);
 
 void BM_every_integer_96_digits_smooth(benchmark::State& state) {
     static const std::vector<Number> numbers = smooth_numbers();
-    run_every_integer(state, numbers);
+    run_divide(state, numbers, testing::every_integer_divide);
 }
 BENCHMARK(BM_every_integer_96_digits_smooth)->Unit(benchmark::kMicrosecond)->Iterations(2);
 
