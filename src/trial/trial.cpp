@@ -29,7 +29,7 @@ enum Column : int {
     MODULUS = 5,      // M, below 2^60
     MODULUS_INV = 6,  // M^-1 mod 2^64
     PRIME_INV = 7,    // p_s^-1 mod 2^64 (an empty slot repeats p_0's)
-    PRIME_LIM = 10,   // floor((2^64 - 1) / p_0), for the smallest prime
+    BOUND = 10,       // floor((2^64 - 1) / p_0), the bound of the smallest prime
 };
 
 // A value of n limbs, least significant first; the top limb is non-zero
@@ -162,7 +162,7 @@ bool group_divides(const u64* row, const u64* l) {
         const u64 h = static_cast<u64>((static_cast<u128>(q) * row[MODULUS]) >> 64);
         a = static_cast<u64>(t >> 64) + row[MODULUS] - h;
     }
-    const u64 bound = row[PRIME_LIM];
+    const u64 bound = row[BOUND];
     return (a * row[PRIME_INV] <= bound) | (a * row[PRIME_INV + 1] <= bound) | (a * row[PRIME_INV + 2] <= bound);
 }
 

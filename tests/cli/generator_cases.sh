@@ -1,10 +1,6 @@
 # Generator mode, by argument and by a program name containing "gener": a
 # random instance on standard output, banner and progress on standard error.
-# Sourced by run.sh; each line: check_like NAME STATUS STDIN STDOUT STDERR COMMAND...
-instance=$'([1-9][0-9]{11,97}\n){1,5}0\n'
-progress=$'Generate a random instance for HW2b\nGenerate (1 possibly large number\\.+1|[2-5] possibly large numbers(\\.+[1-5]){2,5})\n'
-reports=$'(Prvociselny rozklad cisla [1-9][0-9]{11,97} je:\n[0-9]+(\\^[0-9]+)?( x [0-9]+(\\^[0-9]+)?)*\n){1,5}'
-
+# Sourced by run.sh after generator_patterns.sh; each line: check_like NAME STATUS STDIN STDOUT STDERR COMMAND...
 for run in 1 2 3; do
     check_like "generate_link_$run" 0 "" "$instance" "$progress" ./generate
     check_like "generate_argument_$run" 0 "" "$instance" "$progress" ./primora -generate

@@ -12,15 +12,13 @@ ln -s "$binary" "$work/generate"
 passed=0
 failed=0
 
-# check NAME STATUS STDIN STDOUT STDERR COMMAND...
+# run_case STDIN COMMAND...: runs the command in the scratch folder with the
+# given input, leaving out and err there, and returns its status.
 # STDOUT_TO=/dev/full or STDOUT_TO=closed sends standard output there instead;
 # the expected standard output is then ignored.
-check() {
-    local name=$1 status=$2 input=$3 out=$4 err=$5
-    shift 5
-    printf '%s' "$input" >"$work/in"
-    printf '%s' "$out" >"$work/out.expected"
-    printf '%s' "$err" >"$work/err.expected"
+run_case() {
+    printf '%s' "$1" >"$work/in"
+    shift
     : >"$work/out"
     (
         cd "$work" || exit 99
@@ -30,8 +28,26 @@ check() {
             *) "$@" <in >"$STDOUT_TO" 2>err ;;
         esac
     )
-    local got=$?
-    local why=""
+}
+
+# tally NAME WHY: counts the case as passed when WHY is empty.
+tally() {
+    if [ -z "$2" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $1: ${2#; }"
+    fi
+}
+
+# check NAME STATUS STDIN STDOUT STDERR COMMAND...
+check() {
+    local name=$1 status=$2 input=$3 out=$4 err=$5
+    shift 5
+    printf '%s' "$out" >"$work/out.expected"
+    printf '%s' "$err" >"$work/err.expected"
+    run_case "$input" "$@"
+    local got=$? why=""
     [ "$got" -eq "$status" ] || why="status $got, expected $status"
     if [ -z "${STDOUT_TO:-}" ] && ! cmp -s "$work/out" "$work/out.expected"; then
         why="$why; stdout differs"
@@ -41,12 +57,7 @@ check() {
         why="$why; stderr differs"
         diff <(od -c "$work/err.expected") <(od -c "$work/err") | head -20
     fi
-    if [ -z "$why" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name: ${why#; }"
-    fi
+    tally "$name" "$why"
 }
 
 # check_like NAME STATUS STDIN STDOUT_ERE STDERR_ERE COMMAND...
@@ -54,15 +65,7 @@ check() {
 check_like() {
     local name=$1 status=$2 input=$3 out=$4 err=$5
     shift 5
-    printf '%s' "$input" >"$work/in"
-    : >"$work/out"
-    (
-        cd "$work" || exit 99
-        case "${STDOUT_TO:-}" in
-            "") "$@" <in >out 2>err ;;
-            *) "$@" <in >"$STDOUT_TO" 2>err ;;
-        esac
-    )
+    run_case "$input" "$@"
     local got=$? text why=""
     [ "$got" -eq "$status" ] || why="status $got, expected $status"
     IFS= read -rd '' text <"$work/out"
@@ -75,12 +78,7 @@ check_like() {
         why="$why; stderr does not match"
         printf '%s' "$text" | head -c 2000
     fi
-    if [ -z "$why" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name: ${why#; }"
-    fi
+    tally "$name" "$why"
 }
 
 for cases in "$@"; do
