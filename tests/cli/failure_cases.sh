@@ -1,7 +1,7 @@
 # Failing output and hostile input: a write error is reported with status 1
 # in both modes, an endless line is cut at its 101st digit, and a failing
 # standard input counts as the end of input.
-# Sourced by run.sh after generator_patterns.sh.
+# Sourced by run.sh, after the patterns.
 bad=$'Error: Chybny vstup!\n'
 full=$'primora: write error: No space left on device\n'
 closed=$'primora: write error: Bad file descriptor\n'

@@ -25,6 +25,6 @@ for arg in --help -H -generate=1 -hh generate ""; do
     check "ignored_argument_${arg:-empty}" 0 $'6\n0\n' $'Prvociselny rozklad cisla 6 je:\n2 x 3\n' "" ./primora "$arg"
 done
 check capital_G_is_no_generator 0 $'6\n0\n' $'Prvociselny rozklad cisla 6 je:\n2 x 3\n' "" \
-    bash -c 'exec -a ./Generate ./primora'
+    ./start_as ./Generate
 check empty_program_name_runs_solver 0 $'6\n0\n' $'Prvociselny rozklad cisla 6 je:\n2 x 3\n' "" \
-    bash -c 'exec -a "" ./primora'
+    ./start_as ""

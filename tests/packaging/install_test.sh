@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, with and without DESTDIR,
-# and runs both installed names from there. Usage: install_test.sh BUILD_DIR
+# and runs both installed names from there. Usage: install_test.sh BUILD_DIR MAN_DIR
 set -eu
 build=$1
+man=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,9 +12,11 @@ check_tree() {
     local root=$1
     [ -x "$root/bin/primora" ] || fail "no $root/bin/primora"
     [ "$(readlink "$root/bin/generate")" = primora ] || fail "generate is not a relative link to primora"
-    [ -f "$root/share/man/man1/primora.1" ] || fail "no primora.1"
-    [ "$(cat "$root/share/man/man1/generate.1")" = ".so man1/primora.1" ] || fail "generate.1 does not point to primora.1"
+    for page in "$man"/*.1; do
+        cmp -s "$page" "$root/share/man/man1/${page##*/}" || fail "no ${page##*/}"
+    done
     [ -f "$root/share/doc/primora/README.md" ] || fail "no README"
+    [ -f "$root/share/doc/primora/LICENSE" ] || fail "no LICENSE"
     "$root/bin/primora" -h 2>"$work/help" || fail "primora -h failed"
     grep -qx "$root/bin/primora \[-generate\] \[-h\]" "$work/help" || fail "usage line"
     "$root/bin/generate" 2>/dev/null >"$work/instance" || fail "generate failed"
