@@ -37,6 +37,8 @@ check sign 100 $'-5\n0\n' "" "$bad" ./primora
 check letter 100 $'12a\n0\n' "" "$bad" ./primora
 check empty_line 100 $'\n0\n' "" "$bad" ./primora
 check wrong_line_after_reports 100 $'4\nx\n5\n0\n' "$(h 4)"$'\n2^2\n' "$bad" ./primora
+# Into one pipe or file the unbuffered message comes before the buffered reports.
+check message_before_buffered_reports 100 $'4\nx\n' "$bad$(h 4)"$'\n2^2\n' "" bash -c './primora 2>&1'
 check hundred_digits_accepted 0 "$(printf '1%.0s' {1..100})"$'\n0\n' \
     "$(h "$(printf '1%.0s' {1..100})")"$'\n11 x 41 x 101 x 251 x 271 x 3541 x 5051 x 9091 x 21401 x 25601 x 27961 x 60101 x 1 x 2395389906608006681338866725087523952938411545406004765715101\n' \
     "" ./primora

@@ -8,7 +8,7 @@ for page in "$1"/*.1; do
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "groff warns on ${page##*/}:"$'\n'"$warnings"
     if command -v man >/dev/null; then
-        errors=$(man -l "$page" 2>&1 >/dev/null) && [ -z "$errors" ] || fail "man -l ${page##*/}: $errors"
+        errors=$(LC_ALL=C man -l "$page" 2>&1 >/dev/null) && [ -z "$errors" ] || fail "man -l ${page##*/}: $errors"
     fi
 done
 text=$(groff -man -Tutf8 "$1/primora.1" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
