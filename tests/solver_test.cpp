@@ -37,29 +37,32 @@ TEST(AllocationFailure, CandidateCheckEndsWithStatus255) {
         ::testing::ExitedWithCode(255), "^ERROR: Cannot allocate malloc\\(\\) memory!\n$");
 }
 
-// The output takes the first report, or part of it, and fails from then on.
-// The solver returns at the report whose write failed and reads no line after
-// it; the reports before it stay written.
+// The output takes what fits in its capacity and fails from the first write
+// that does not fit. The solver returns RESULT_WRITE_ERROR without reading
+// another line after that write, long before the zero line, and what the
+// output took is the start of the reports.
 TEST(WriteFailure, SolverStopsAtTheFirstFailedReport) {
-    const std::string first = "Prvociselny rozklad cisla 12 je:\n2^2 x 3\n";
-    const struct {
-        std::size_t capacity;
-        const char* unread;  // the input left after the solver
-    } cases[] = {{0, "13\n0\n"}, {10, "13\n0\n"}, {first.size(), "0\n"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.capacity);
-        auto in = testing::input_file("12\n13\n0\n");
-        testing::Limited sink{c.capacity, "", false};
+    constexpr int LINES = 2000;  // far more reports than any buffer holds
+    std::string input;
+    std::string reports;
+    for (int i = 0; i < LINES; ++i) {
+        input += "12\n";
+        reports += "Prvociselny rozklad cisla 12 je:\n2^2 x 3\n";
+    }
+    input += "0\n";
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{10}, std::size_t{41}, reports.size() / 2}) {
+        SCOPED_TRACE(capacity);
+        auto in = testing::input_file(input);
+        testing::Limited sink(capacity, in.get());
         auto out = testing::limited_file(sink);
         if (out == nullptr) GTEST_SKIP() << "no limited stream in this C library";
         auto err = testing::output_file();
         EXPECT_EQ(solve_stream(in.get(), out.get(), err.get()), RESULT_WRITE_ERROR);
         EXPECT_EQ(testing::contents(err.get()), "");
-        // A prefix of the first report, the whole of it where it fits.
-        EXPECT_EQ(sink.taken, c.capacity < first.size() ? first.substr(0, sink.taken.size()) : first);
-        std::string rest;
-        for (int ch; (ch = std::fgetc(in.get())) != EOF;) rest += static_cast<char>(ch);
-        EXPECT_EQ(rest, c.unread);
+        ASSERT_TRUE(sink.failed);
+        EXPECT_EQ(std::ftell(in.get()), sink.watched_at_failure) << "input read after the failed write";
+        EXPECT_LT(sink.watched_at_failure, static_cast<long>(input.size()) - 2);
+        EXPECT_EQ(reports.compare(0, sink.taken.size(), sink.taken), 0) << sink.taken;
     }
 }
 

@@ -36,17 +36,24 @@ inline std::string contents(std::FILE* f) {
 
 // What a limited output took. The first write that would go past capacity
 // fails and takes nothing, and so does every write after it, as on a full
-// disk or a closed pipe.
+// disk or a closed pipe. The position of watched (or null) is noted at that
+// first failure.
 struct Limited {
+    Limited(std::size_t limit, std::FILE* watch) : capacity(limit), watched(watch) {}
     std::size_t capacity;
+    std::FILE* watched;
     std::string taken;
     bool failed = false;
+    long watched_at_failure = -1;
 };
 
 namespace detail {
 inline bool limited_take(void* cookie, const char* data, std::size_t size) {
     auto& sink = *static_cast<Limited*>(cookie);
-    sink.failed = sink.failed || sink.taken.size() + size > sink.capacity;
+    if (!sink.failed && sink.taken.size() + size > sink.capacity) {
+        sink.failed = true;
+        if (sink.watched != nullptr) sink.watched_at_failure = std::ftell(sink.watched);
+    }
     if (sink.failed) return false;
     sink.taken.append(data, size);
     return true;
