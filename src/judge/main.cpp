@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -70,6 +71,9 @@ class Progress {
     explicit Progress(int total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
     void show(int done) const {
         if (shown_) std::fprintf(stderr, "\r\033[K%d/%d cases done", done, total_);
+    }
+    void show(const char* what) const {
+        if (shown_) std::fprintf(stderr, "\r\033[K%s", what);
     }
     void clear() const {
         if (shown_) std::fputs("\r\033[K", stderr);
@@ -146,7 +150,9 @@ int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const
             }
             done = results.done;
         }
-        progress.clear();
+        if (std::any_of(ready.begin(), ready.end(), [](const Digest& d) { return !d.text.empty(); })) {
+            progress.clear();
+        }
         for (const Digest& d : ready) report(reported++, d);
         progress.show(done);
     }
@@ -197,7 +203,12 @@ int main(int argc, char** argv) {
     const int jobs = options.jobs > 0 ? options.jobs : processors();
     const bool with_random = !options.list || options.count_given || options.seed_given;
     std::vector<Case> cases = builtin_cases();
-    if (with_random) add_random_cases(seed, options.count, jobs, cases);
+    if (with_random && options.count > 0) {
+        const Progress making(0);
+        making.show("making the random instances");
+        add_random_cases(seed, options.count, jobs, cases);
+        making.clear();
+    }
     for (Case& c : files) {
         c.expected = reference_result(c.input);
         cases.push_back(std::move(c));
@@ -263,9 +274,12 @@ int main(int argc, char** argv) {
     }
     if (!slowest.empty()) std::printf("slowest: %s\n", slowest.c_str());
     std::printf("%d passed, %d failed\n", passed, failed);
-    std::fflush(stdout);
 
     int status = failed == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "primora-judge: write error: %s\n", std::strerror(errno));
+        status = 2;
+    }
     if (save_error != 0) {
         std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", options.save_dir.c_str(),
                      std::strerror(save_error));
