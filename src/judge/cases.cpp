@@ -4,28 +4,13 @@
 #include "judge/cases.h"
 
 #include <cstdio>
-#include <memory>
 
-#include "instance/seeded.h"
+#include "judge/files.h"
 #include "solver/solver.h"
 
 namespace primora {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string contents(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char block[4096];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
-    return text;
-}
 
 struct Builtin {
     const char* name;
@@ -83,8 +68,7 @@ Expected reference_result(std::string_view input) {
     std::fwrite(input.data(), 1, input.size(), in.get());
     std::rewind(in.get());
     expected.status = solve_stream(in.get(), out.get(), err.get());
-    expected.out = contents(out.get());
-    expected.err = contents(err.get());
+    if (read_stream(out.get(), expected.out) != 0 || read_stream(err.get(), expected.err) != 0) expected.status = -1;
     return expected;
 }
 

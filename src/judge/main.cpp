@@ -20,6 +20,7 @@
 
 #include "digits/digits.h"
 #include "judge/cases.h"
+#include "judge/files.h"
 #include "judge/options.h"
 #include "judge/run.h"
 #include "judge/verdict.h"
@@ -33,11 +34,6 @@ namespace {
 using namespace primora;
 
 constexpr int SLOWEST_SHOWN = 3;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "primora-judge: %s\nTry 'primora-judge -h' for help.\n", message.c_str());
@@ -55,14 +51,6 @@ int processors() {
 std::uint32_t clock_seed() {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
     return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
-}
-
-int read_file(const std::string& path, std::string& bytes) {
-    const File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return errno;
-    char block[65536];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, n);
-    return std::ferror(file.get()) != 0 ? EIO : 0;
 }
 
 // The progress line on a terminal's standard error.

@@ -12,19 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "instance/seeded.h"
 #include "judge/cases.h"
+#include "judge/files.h"
 
 namespace primora {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 Case make_random_case(std::uint32_t run_seed, int index) {
     const std::uint32_t seed = instance_seed(run_seed, index);
@@ -33,10 +28,7 @@ Case make_random_case(std::uint32_t run_seed, int index) {
     const File progress(std::tmpfile());
     if (out && progress) {
         generate_seeded_instance(seed, out.get(), progress.get());
-        std::fflush(out.get());
-        std::rewind(out.get());
-        char block[4096];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, out.get())) > 0;) c.input.append(block, n);
+        if (read_stream(out.get(), c.input) != 0) c.input.clear();
     }
     c.expected = c.input.empty() ? Expected{{}, {}, -1} : reference_result(c.input);
     return c;

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
+#include "judge/files.h"
 #include "judge/report.h"
 
 namespace primora {
@@ -47,19 +47,6 @@ bool memory_may_be_the_cause(const RunOutcome& run, const VerdictSettings& setti
     if (WIFSIGNALED(run.wait_status)) return WTERMSIG(run.wait_status) != SIGXCPU;
     const int status = WEXITSTATUS(run.wait_status);
     return status != 0 && status != 100;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-
-int write_file(const std::string& path, const std::string& bytes) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return errno;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    return 0;
 }
 
 std::string file_stem(int number, const std::string& name) {
