@@ -9,10 +9,11 @@ namespace primora {
 int read_stream(std::FILE* f, std::string& bytes) {
     if (std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
     char block[65536];
+    errno = 0;
     for (;;) {
         const std::size_t n = std::fread(block, 1, sizeof block, f);
         bytes.append(block, n);
-        if (n < sizeof block) return std::ferror(f) != 0 ? EIO : 0;
+        if (n < sizeof block) return std::ferror(f) == 0 ? 0 : errno != 0 ? errno : EIO;
     }
 }
 
