@@ -33,7 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often the loop looks whether the program has ended while its outputs
-// are still open, and how long it drains them once it has.
+// are still open, where the system cannot tell it, and how long it drains
+// them once it has.
 constexpr auto LEADER_CHECK = std::chrono::milliseconds(50);
 constexpr auto DRAIN_LIMIT = std::chrono::seconds(2);
 constexpr std::size_t CHUNK = 65536;
@@ -189,6 +190,17 @@ bool has_ended(pid_t pid) {
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// A descriptor that becomes readable when pid ends, where the system has
+// them (Linux 5.3 on); without one the loop looks at the program now and then.
+Fd exit_descriptor(pid_t pid) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+    return Fd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+#else
+    static_cast<void>(pid);
+    return Fd();
+#endif
+}
+
 }  // namespace
 
 int find_program(const std::string& program, std::string& path) {
@@ -280,13 +292,18 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     bool ended = false;
     bool too_long = false;
     auto idle = std::chrono::milliseconds(1);
+    Fd exit_fd = exit_descriptor(pid);
 
     for (;;) {
         if (!ended && has_ended(pid)) {
             ended = true;
             outcome.seconds = seconds_since(start);
             kill(-pid, SIGKILL);
+            // Its children came to the judge; those that left the group may
+            // still hold the pipes.
+            sweep_orphans();
             in.write.reset();
+            exit_fd.reset();
             drain_deadline = std::min(deadline, Clock::now() + DRAIN_LIMIT);
         }
         if (ended && !out.read.open() && !err.read.open()) break;
@@ -303,14 +320,16 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         watch(in.write, POLLOUT);
         watch(out.read, POLLIN);
         watch(err.read, POLLIN);
+        const nfds_t streams = count;
+        watch(exit_fd, POLLIN);
         Clock::duration wait = (ended ? drain_deadline : deadline) - now;
-        if (!ended) wait = std::min<Clock::duration>(wait, count > 0 ? LEADER_CHECK : idle);
+        if (!ended && !exit_fd.open()) wait = std::min<Clock::duration>(wait, count > 0 ? LEADER_CHECK : idle);
         // Nothing left to watch but the program's end: look again soon, then
         // less and less often.
         if (count == 0) idle = std::min<std::chrono::milliseconds>(idle * 2, LEADER_CHECK);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
         if (poll(fds, count, static_cast<int>(ms)) <= 0) continue;
-        for (nfds_t i = 0; i < count; ++i) {
+        for (nfds_t i = 0; i < streams; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in.write.get()) {
                 write_some(in.write, input, written);
