@@ -3,6 +3,7 @@
 // processes that escaped their group.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -112,6 +113,11 @@ void unregister_running(pid_t leader) {
 }
 
 bool prepare_judge_process() {
+    // A closed standard stream would let a case's pipe take its number, and
+    // the program would lose that stream at exec.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
+    }
     signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = on_termination;

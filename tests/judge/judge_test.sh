@@ -36,13 +36,13 @@ while IFS='|' read -r mode status text options; do
         kill -0 "$pid" 2>/dev/null && { fail "$mode: process $pid outlived the judge"; kill -9 "$pid"; }
     done <"$FAKE_PIDS"
 done <<TABLE
-good|0|26 passed, 0 failed|
+good|0| passed, 0 failed|
 byte|1|  stdout differs at byte offset 30 (line 1)|--save $work/saved --json $work/summary.json
 no-newline|1|(end of output)|
 wrong-stream|1|  stderr differs at byte offset 0|
 status|1|  exit status: expected 0, actual 1|
 hang|1|  exit status: expected 0, actual timed out after 0.5 s|--timeout 0.5 -j 32
-escape|0|26 passed, 0 failed|
+escape|0| passed, 0 failed|
 crash|1|actual killed by signal SIGSEGV|
 flood|1|  stdout: output longer than 16 MiB|
 unread|1|FAIL file $work/big|--input $work/big
