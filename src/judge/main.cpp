@@ -92,8 +92,8 @@ struct Results {
 };
 
 // Runs every case on jobs threads, digests each outcome there, and hands the
-// digests, in case order, to report(index, digest). Returns 0, or the errno
-// value of a failed start.
+// digests, in case order, to report(index, digest), which returns false to
+// stop the run. Returns 0, or the errno value of a failed start.
 template <typename Digester, typename Report>
 int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const std::string& path, int jobs,
               Digester digest, Report report) {
@@ -141,7 +141,12 @@ int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const
         if (std::any_of(ready.begin(), ready.end(), [](const Digest& d) { return !d.text.empty(); })) {
             progress.clear();
         }
-        for (const Digest& d : ready) report(reported++, d);
+        bool go_on = true;
+        for (const Digest& d : ready) go_on = report(reported++, d) && go_on;
+        if (!go_on) {
+            next = total;
+            break;
+        }
         progress.show(done);
     }
     for (std::thread& t : threads) t.join();
@@ -244,7 +249,8 @@ int main(int argc, char** argv) {
         ++(d.pass ? passed : failed);
         if (save_error == 0) save_error = d.save_error;
         std::fputs(d.text.c_str(), stdout);
-        std::fflush(stdout);
+        // Nobody reads the report any more: no use running the other cases.
+        return std::fflush(stdout) == 0;
     });
     if (start_error != 0) {
         std::fprintf(stderr, "primora-judge: cannot start %s: %s\n", options.program[0].c_str(),
