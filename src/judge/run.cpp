@@ -312,7 +312,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
             outcome.timed_out = !ended;
             break;
         }
-        pollfd fds[3];
+        pollfd fds[4];  // standard input, output, error, and the program's end
         nfds_t count = 0;
         const auto watch = [&](const Fd& fd, short events) {
             if (fd.open()) fds[count++] = pollfd{fd.get(), events, 0};
