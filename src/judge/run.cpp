@@ -68,6 +68,40 @@ class Fd {
     int fd_ = -1;
 };
 
+// A running case's process group, led by the program: killed, and its
+// leader reaped and unregistered, by its owner on every way out. Killing
+// before reaping is safe: an unreaped leader keeps the group's id taken.
+class CaseGroup {
+  public:
+    CaseGroup() = default;
+    CaseGroup(const CaseGroup&) = delete;
+    CaseGroup& operator=(const CaseGroup&) = delete;
+    ~CaseGroup() { finish(); }
+    void adopt(pid_t leader) {
+        leader_ = leader;
+        register_running(leader);
+    }
+    pid_t leader() const { return leader_; }
+    void kill_all() const {
+        if (leader_ > 0) kill(-leader_, SIGKILL);
+    }
+    // Kills the group and returns the leader's wait status.
+    int finish() {
+        if (leader_ > 0) {
+            kill_all();
+            while (waitpid(leader_, &status_, 0) < 0 && errno == EINTR) {
+            }
+            unregister_running(leader_);
+            leader_ = -1;
+        }
+        return status_;
+    }
+
+  private:
+    pid_t leader_ = -1;
+    int status_ = 0;
+};
+
 struct Pipe {
     Fd read;
     Fd write;
@@ -244,7 +278,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     Pipe out;
     Pipe err;
     Pipe report;
-    pid_t pid = -1;
+    CaseGroup group;
     const Clock::time_point start = Clock::now();
     {
         const std::lock_guard<std::mutex> lock(fork_mutex());
@@ -252,6 +286,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         if (error == 0) error = make_pipe(out);
         if (error == 0) error = make_pipe(err);
         if (error == 0) error = make_pipe(report);
+        pid_t pid = -1;
         if (error == 0) {
             pid = fork();
             if (pid < 0) error = errno;
@@ -265,8 +300,9 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
                        child);
         }
         setpgid(pid, pid);
-        register_running(pid);
+        group.adopt(pid);
     }
+    const pid_t pid = group.leader();
     in.read.reset();
     out.write.reset();
     err.write.reset();
@@ -275,8 +311,6 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     while (read(report.read.get(), &exec_error, sizeof exec_error) < 0 && errno == EINTR) {
     }
     if (exec_error != 0) {
-        waitpid(pid, nullptr, 0);
-        unregister_running(pid);
         outcome.start_error = exec_error;
         return outcome;
     }
@@ -298,7 +332,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         if (!ended && has_ended(pid)) {
             ended = true;
             outcome.seconds = seconds_since(start);
-            kill(-pid, SIGKILL);
+            group.kill_all();
             // Its children came to the judge; those that left the group may
             // still hold the pipes.
             sweep_orphans();
@@ -341,13 +375,8 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         }
         if (too_long) break;
     }
-    if (!ended) {
-        outcome.seconds = seconds_since(start);
-        kill(-pid, SIGKILL);
-    }
-    while (waitpid(pid, &outcome.wait_status, 0) < 0 && errno == EINTR) {
-    }
-    unregister_running(pid);
+    if (!ended) outcome.seconds = seconds_since(start);
+    outcome.wait_status = group.finish();
     sweep_orphans();
     return outcome;
 }
