@@ -74,11 +74,10 @@ Expected reference_result(std::string_view input) {
 
 std::vector<Case> builtin_cases() {
     std::vector<Case> cases;
-    for (const Builtin& b : BUILTINS) {
-        Case c{b.name, std::string(b.input), b.reference_choice, {}};
-        c.expected = reference_result(c.input);
-        cases.push_back(std::move(c));
-    }
+    for (const Builtin& b : BUILTINS) cases.push_back(Case{b.name, std::string(b.input), b.reference_choice, {}});
+    // Catches fixed line buffers that overflow.
+    cases.push_back(Case{"a line of 100000 digits", std::string(100000, '7') + "\n0\n", true, {}});
+    for (Case& c : cases) c.expected = reference_result(c.input);
     return cases;
 }
 
