@@ -22,6 +22,7 @@
 #include "judge/cases.h"
 #include "judge/files.h"
 #include "judge/options.h"
+#include "judge/reap.h"
 #include "judge/run.h"
 #include "judge/verdict.h"
 

@@ -2,6 +2,8 @@
 // the judge as child subreaper, the termination handler and the sweep of
 // processes that escaped their group.
 
+#include "judge/reap.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,9 +19,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "judge/reap.h"
-#include "judge/run.h"
 
 namespace primora {
 

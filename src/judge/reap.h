@@ -1,5 +1,5 @@
-// The registry of running cases, shared by the code that starts them and the
-// code that cleans up after them. POSIX.
+// Leaving no process behind: the judge's own process set up for it, the
+// registry of running cases, and the sweep after them. POSIX.
 #pragma once
 
 #include <sys/types.h>
@@ -7,6 +7,15 @@
 #include <mutex>
 
 namespace primora {
+
+// Prepares the judge's own process: ignores SIGPIPE, becomes a child
+// subreaper where the system has them (returns whether it did), and on
+// SIGINT, SIGTERM or SIGHUP kills every running case before it ends.
+bool prepare_judge_process();
+
+// Kills and reaps every child that finished cases left behind: processes
+// that escaped their case's group and came to the judge as subreaper.
+void sweep_orphans();
 
 // Held while pipes are made and a case's program is forked and registered,
 // and while the sweep picks its victims, so that it never takes a starting

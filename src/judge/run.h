@@ -33,19 +33,10 @@ struct RunOutcome {
 // the folders of PATH. Returns 0 and sets path, or an errno value.
 int find_program(const std::string& program, std::string& path);
 
-// Prepares the judge's own process: ignores SIGPIPE, becomes a child
-// subreaper where the system has them (returns whether it did), and on
-// SIGINT, SIGTERM or SIGHUP kills every running case before it ends.
-bool prepare_judge_process();
-
 // Runs path with args (args[0] becomes argv[0]), input on its standard
 // input, until it ends, it times out or an output exceeds OUTPUT_CAP; then
 // kills its process group. May be called from several threads at once.
 RunOutcome run_program(const std::string& path, const std::vector<std::string>& args, std::string_view input,
                        const RunLimits& limits);
-
-// Kills and reaps every child that finished cases left behind: processes
-// that escaped their case's group and came to the judge as subreaper.
-void sweep_orphans();
 
 }  // namespace primora
