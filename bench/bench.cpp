@@ -3,6 +3,7 @@
 // Inputs are drawn from a fixed seed, so every run measures the same numbers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,11 +12,14 @@
 #include "instance/instance.h"
 #include "support/decimal_text.h"
 #include "support/every_integer.h"
+#include "support/primes.h"
+#include "support/random_numbers.h"
 #include "trial/trial.h"
 
 namespace {
 
 using namespace primora;
+using testing::random_digits;
 
 struct Number {
     DigitArray digits;
@@ -27,12 +31,6 @@ Number parse(const std::string& text) {
     parse_number_text(text.c_str(), n.digits);
     n.count = digit_count;
     return n;
-}
-
-std::string random_digits(std::mt19937& rng, int length) {
-    std::string text(1, static_cast<char>('1' + rng() % 9));
-    while (static_cast<int>(text.size()) < length) text += static_cast<char>('0' + rng() % 10);
-    return text;
 }
 
 // 100-digit numbers that no prime below TRIAL_LIMIT divides.
@@ -52,12 +50,8 @@ std::vector<Number> rough_numbers() {
 
 // 96-digit products of sixteen primes between 900,000 and 999,999.
 std::vector<Number> smooth_numbers() {
-    std::vector<std::uint32_t> primes;
-    for (std::uint32_t p = 900001; p < 1000000; p += 2) {
-        bool prime = true;
-        for (std::uint32_t d = 3; d * d <= p && prime; d += 2) prime = p % d != 0;
-        if (prime) primes.push_back(p);
-    }
+    const auto& all = testing::trial_primes();
+    const std::vector<std::uint32_t> primes(std::lower_bound(all.begin(), all.end(), 900000U), all.end());
     std::mt19937 rng(2);
     std::vector<Number> numbers;
     while (numbers.size() < 16) {

@@ -1,6 +1,7 @@
 // Long natural numbers as arrays of decimal digits, least significant first,
-// with one process-wide digit count, and the few operations the trial
-// division needs: loading, printing, remainder and division by a small divisor.
+// with one process-wide digit count, and their operations: loading, printing,
+// the zero test and the rest limit; remainder and division by a small divisor
+// are the plain trial division that the engine in src/trial must match.
 #pragma once
 
 #include <cstdint>
