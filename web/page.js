@@ -69,6 +69,7 @@ function setBusy(busy) {
 function onWorkerMessage(message) {
   if (message.kind === 'version') {
     $('version').textContent = `Version ${message.version}`;
+    if (!job) setStatus('Ready.');
     return;
   }
   if (!job || message.id !== job.id) return;
@@ -83,6 +84,8 @@ function onWorkerMessage(message) {
   const elapsed = performance.now() - job.started;
   finishJob();
   done(message, elapsed);
+  // Finished jobs are counted, so that a script driving the page can wait for one.
+  document.body.dataset.jobs = String(Number(document.body.dataset.jobs ?? 0) + 1);
 }
 
 // ---- Showing streams ----
@@ -323,4 +326,3 @@ document.addEventListener('keydown', (event) => {
 });
 
 worker.postMessage({ kind: 'version', id: 0 });
-setStatus('Ready.');

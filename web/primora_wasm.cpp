@@ -12,6 +12,7 @@
 
 #include "instance/instance.h"
 #include "solver/solver.h"
+#include "trial/tables.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ Result last;
 }  // namespace
 
 extern "C" {
+
+// Computes the trial tables, so that the first run costs no more than others.
+EMSCRIPTEN_KEEPALIVE void primora_prepare() { static_cast<void>(primora::trial_tables()); }
 
 // A buffer of size bytes for the worker to copy an input into; freed by the
 // worker with free().

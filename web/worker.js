@@ -7,6 +7,7 @@ const PROGRESS_INTERVAL_MS = 100;
 let currentJob = 0;
 let lastProgress = 0;
 
+// The trial tables are computed as soon as the module is up, before any job.
 const ready = createPrimora({
   onProgress(done, total) {
     const now = performance.now();
@@ -14,6 +15,9 @@ const ready = createPrimora({
     lastProgress = now;
     postMessage({ kind: 'progress', id: currentJob, done, total });
   },
+}).then((m) => {
+  m._primora_prepare();
+  return m;
 });
 
 // Copies bytes into the module's memory; the caller frees the block.
