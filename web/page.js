@@ -5,6 +5,7 @@
 
 const SHOWN_BYTES = 256 * 1024;  // longer streams are cut on screen, not in downloads
 const BUSY_DELAY_MS = 150;       // progress and Cancel appear for jobs longer than this
+const PREVIEW_BYTES = 256 * 1024; // longer files are shown in part in their text box
 
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
@@ -189,7 +190,12 @@ function describeSource(id, text) {
 function loadFile(id, file) {
   file.arrayBuffer().then((buffer) => {
     const bytes = new Uint8Array(buffer);
-    $(id).value = decoder.decode(bytes);
+    // A text box with megabytes in it makes the page sluggish: long files
+    // are shown in part, and used whole.
+    const more = bytes.length - PREVIEW_BYTES;
+    $(id).value = more > 0
+      ? `${decoder.decode(bytes.subarray(0, PREVIEW_BYTES))}\n[… ${more} more bytes of ${file.name} not shown]`
+      : decoder.decode(bytes);
     fileBytes.set(id, bytes);
     describeSource(id, `the file ${file.name} (${bytes.length} bytes, exactly as stored)`);
     setStatus(`Loaded ${file.name}.`);
