@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "instance/instance.h"
+#include "digits/digits.h"
+#include "instance/seeded.h"
+#include "judge/report.h"
 #include "solver/solver.h"
 #include "trial/tables.h"
 
@@ -101,28 +104,26 @@ EMSCRIPTEN_KEEPALIVE int primora_solve(const char* input, int size) {
 }
 
 // Writes the instance for seed, with the generator's banner and progress as
-// its standard error; returns the exit status.
+// its standard error: the instance primora-judge makes for that seed.
 EMSCRIPTEN_KEEPALIVE int primora_generate(std::uint32_t seed) {
     MemoryStream out;
     MemoryStream err;
-    std::srand(seed);
-    std::fprintf(err.file(), "Generate a random instance for HW%s\n", "2b");
-    primora::generate_instance(out.file(), err.file());
+    std::fprintf(err.file(), "Generate a random instance for HW%s\n", primora::TASK_LABEL);
+    primora::generate_seeded_instance(seed, out.file(), err.file());
     out.take(last.out);
     err.take(last.err);
     last.status = 0;
     return last.status;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* primora_version() { return "$Id: primora 795 2022-02-12 12:56:16Z wk $"; }
+EMSCRIPTEN_KEEPALIVE const char* primora_version() { return primora::VERSION_ID; }
 
-// The first-difference report of actual against expected into the last
-// standard output, empty when both are the same bytes.
-EMSCRIPTEN_KEEPALIVE void primora_compare(const char* expected, int expected_size, const char* actual,
-                                          int actual_size) {
-    const std::string e(expected, static_cast<std::size_t>(expected_size));
-    const std::string a(actual, static_cast<std::size_t>(actual_size));
-    last.out = e == a ? "" : "differs\n";
+// The first-difference report of actual against expected for the stream named
+// stream, as the last standard output; empty when both are the same bytes.
+EMSCRIPTEN_KEEPALIVE void primora_compare(const char* stream, const char* expected, int expected_size,
+                                          const char* actual, int actual_size) {
+    last.out = primora::first_difference(stream, {expected, static_cast<std::size_t>(expected_size)},
+                                         {actual, static_cast<std::size_t>(actual_size)});
     last.err.clear();
 }
 

@@ -4,6 +4,7 @@
 'use strict';
 
 const PROGRESS_INTERVAL_MS = 100;
+const encoder = new TextEncoder();
 let currentJob = 0;
 let lastProgress = 0;
 
@@ -55,9 +56,11 @@ function generate(m, seed) {
 function difference(m, name, expected, actual) {
   const e = toModule(m, expected);
   const a = toModule(m, actual);
-  m._primora_compare(e, expected.length, a, actual.length);
+  const n = toModule(m, encoder.encode(`${name}\0`));
+  m._primora_compare(n, e, expected.length, a, actual.length);
   m._primora_free(e);
   m._primora_free(a);
+  m._primora_free(n);
   const out = lastStreams(m).stdout;
   return { name, same: out.length === 0, report: new TextDecoder().decode(out) };
 }

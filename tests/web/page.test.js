@@ -37,6 +37,13 @@ function native(program, args, input) {
   return { stdout: r.stdout.toString('latin1'), stderr: r.stderr.toString('latin1'), status: r.status };
 }
 
+// primora-judge's instance for seed.
+function judgeInstance(seed) {
+  const r = native(path.join(NATIVE_DIR, 'primora-judge'), ['--seed', String(seed), '--print-instance']);
+  assert.equal(r.status, 0, r.stderr);
+  return r.stdout;
+}
+
 // A number of exactly 98 digits whose prime factors all lie below 1,000,000:
 // the largest primes below it, then factors of 2 until the length is right.
 function smooth98() {
@@ -183,4 +190,47 @@ test('long inputs show progress and can be cancelled', async (t) => {
   await page.click('#cancel');
   assert.equal(await page.textContent('#status-text'), 'Cancelled.');
   assert.deepEqual(await typeAndRun(page, '12\n0\n'), native(PRIMORA, [], '12\n0\n'));
+});
+
+test('a generated instance for a fixed seed, then run', async (t) => {
+  const page = await openPage(t);
+  await page.fill('#seed', '42');
+  await finish(page, () => page.press('#seed', 'Enter'));
+  const generated = await shownResult(page);
+  const instance = await page.inputValue('#input');
+  assert.equal(generated.stdout, instance);
+  assert.equal(generated.status, 0);
+  assert.match(generated.stderr, /^Generate a random instance for HW2b\nGenerate [1-5] possibly large numbers?[.0-9]+\n$/);
+  assert.equal(instance, judgeInstance(42));
+  await shot(page, 'generated');
+  await finish(page, () => page.click('#run'));
+  const solved = await shownResult(page);
+  assert.deepEqual(solved, native(PRIMORA, [], instance));
+  assert.equal(solved.status, 0);
+});
+
+test('a comparison with a deliberately wrong output', async (t) => {
+  const page = await openPage(t);
+  const input = '360\n007\n0\n';
+  const expected = native(PRIMORA, [], input);
+  const wrong = expected.stdout.replace('cisla 007', 'cisla 7');
+  await page.fill('#input', input);
+  await page.fill('#mine-stdout', wrong);
+  await page.check('#use-stderr');
+  await page.fill('#mine-stderr', '');
+  await page.fill('#mine-status', '1');
+  await finish(page, () => page.click('#compare'));
+  assert.deepEqual(await shownResult(page), expected);
+  assert.equal(await page.getAttribute('#verdicts', 'data-verdict'), 'differs');
+  const verdicts = await page.$$eval('#verdicts .verdict', (blocks) => blocks.map((b) => ({
+    title: b.querySelector('h3').textContent,
+    report: b.querySelector('pre')?.textContent ?? '',
+  })));
+  const offset = [...expected.stdout].findIndex((c, i) => c !== wrong[i]);
+  assert.deepEqual(verdicts.map((v) => v.title), ['Standard output: differs',
+    'Standard error: matches the reference', 'Exit status: differs']);
+  assert.match(verdicts[0].report, new RegExp(`^stdout differs at byte offset ${offset} \\(line 3\\)`));
+  assert.match(verdicts[0].report, /expected: "Prvociselny rozklad cisla 007 je:\\n"/);
+  assert.equal(verdicts[2].report, 'expected 0, yours 1');
+  await shot(page, 'compared');
 });
