@@ -4,11 +4,12 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "digits/digits.h"
@@ -27,7 +28,7 @@ EM_JS(void, report_progress, (double done, double total), {
 
 // An in-memory stream that owns its buffer and closes on every way out.
 class MemoryStream {
-public:
+  public:
     MemoryStream() : file_(open_memstream(&data_, &size_)) {}
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
@@ -43,10 +44,14 @@ public:
         text.assign(data_ != nullptr ? data_ : "", size_);
     }
 
-private:
+  private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* file_;
+};
+
+struct CloseFile {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
 // The input as a read-only stream whose reads report progress.
@@ -93,11 +98,15 @@ EMSCRIPTEN_KEEPALIVE void primora_free(char* block) { std::free(block); }
 EMSCRIPTEN_KEEPALIVE int primora_solve(const char* input, int size) {
     InputCursor cursor{input, static_cast<std::size_t>(size), 0};
     const cookie_io_functions_t io{read_input, nullptr, nullptr, nullptr};
-    std::FILE* in = fopencookie(&cursor, "r", io);
+    const std::unique_ptr<std::FILE, CloseFile> in(fopencookie(&cursor, "r", io));
     MemoryStream out;
     MemoryStream err;
-    last.status = primora::solve_stream(in, out.file(), err.file());
-    std::fclose(in);
+    if (in == nullptr || out.file() == nullptr || err.file() == nullptr) {
+        std::fputs(primora::MSG_NO_MEMORY, stderr);
+        last.status = 255;
+        return last.status;
+    }
+    last.status = primora::solve_stream(in.get(), out.file(), err.file());
     out.take(last.out);
     err.take(last.err);
     return last.status;
