@@ -87,6 +87,7 @@ async function openPage(t) {
   page.errors = [];
   page.on('request', (r) => page.requests.push(r.url()));
   page.on('pageerror', (e) => page.errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
   await page.goto(pathToFileURL(PAGE).href);
   await page.waitForFunction(() => document.getElementById('version').textContent !== '');
   return page;
