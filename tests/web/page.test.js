@@ -179,6 +179,22 @@ test('a CRLF file through the file control keeps its bytes, and downloads give t
   await shot(page, 'crlf-file');
 });
 
+// Inputs where a 32-bit build could go wrong: rests, limits, line ends, the
+// end of input, lines too long, bytes no text box keeps.
+test('edge inputs through the file control give the native bytes', async (t) => {
+  const page = await openPage(t);
+  const inputs = ['1\n0\n', '0', '00\n', '01\n0\n', '999983\n1000003\n0\n', '277000831\n0001000003\n0\n',
+    `${'9'.repeat(100)}\n0\n`, `${'1'.repeat(101)}\n0\n`, `${smooth98()}\n12`, '\n', '12\r\n0\r\n', '5\x00\n0\n',
+    `0000${smooth98()}\n${'1'.repeat(97)}\n0\n`];
+  for (const [i, text] of inputs.entries()) {
+    const input = Buffer.from(text, 'latin1');
+    await page.setInputFiles('#input-file', { name: `edge-${i}.txt`, mimeType: 'text/plain', buffer: input });
+    await page.waitForFunction((n) => document.getElementById('input-source').textContent.includes(n), `edge-${i}.txt`);
+    await finish(page, () => page.click('#run'));
+    assert.deepEqual(await shownResult(page), native(PRIMORA, [], input), JSON.stringify(text));
+  }
+});
+
 test('long inputs show progress and can be cancelled', async (t) => {
   const page = await openPage(t);
   const input = Buffer.from(`${smooth98()}\n`.repeat(20000));
