@@ -10,6 +10,7 @@
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { test, before, after } = require('node:test');
@@ -37,11 +38,35 @@ function native(program, args, input) {
   return { stdout: r.stdout.toString('latin1'), stderr: r.stderr.toString('latin1'), status: r.status };
 }
 
-// primora-judge's instance for seed.
+const JUDGE = NATIVE_DIR && path.join(NATIVE_DIR, 'primora-judge');
+
+// primora-judge's instance for seed: its first random case, as --list shows it.
 function judgeInstance(seed) {
-  const r = native(path.join(NATIVE_DIR, 'primora-judge'), ['--seed', String(seed), '--print-instance']);
+  const r = native(JUDGE, ['--list', '-n', '1', '--seed', String(seed)]);
   assert.equal(r.status, 0, r.stderr);
-  return r.stdout;
+  const block = r.stdout.split(`random 1 (seed ${seed})\n`)[1];
+  assert.ok(block, r.stdout);
+  const lines = [];
+  for (const line of block.split('\n')) {
+    if (!line.startsWith('  ')) break;
+    lines.push(`${line.slice(2)}\n`);
+  }
+  return lines.join('');
+}
+
+// primora-judge's first-difference report on standard output, judging a
+// program that writes stdout whatever its input.
+function judgeReport(input, stdout) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'primora-page-'));
+  const file = (name, bytes) => { fs.writeFileSync(path.join(dir, name), bytes); return path.join(dir, name); };
+  const inputFile = file('input', input);
+  const program = file('program.sh', `cat >/dev/null\ncat '${file('stdout', stdout)}'\n`);
+  const r = native(JUDGE, ['-n', '0', '--input', inputFile, 'sh', program]);
+  fs.rmSync(dir, { recursive: true });
+  const block = r.stdout.split(`FAIL file ${inputFile}\n`)[1].split('\n');
+  const start = block.findIndex((line) => line.startsWith('  stdout differs'));
+  const end = block.findIndex((line, i) => i > start && !line.startsWith('    '));
+  return block.slice(start, end).map((line) => `${line.slice(2)}\n`).join('');
 }
 
 // A number of exactly 98 digits whose prime factors all lie below 1,000,000:
@@ -62,7 +87,9 @@ const timings = {};
 
 before(() => {
   assert.ok(PAGE && fs.existsSync(PAGE), `PRIMORA_PAGE is not a built page: ${PAGE}`);
-  assert.ok(PRIMORA && fs.existsSync(PRIMORA), `no native primora in PRIMORA_NATIVE_DIR: ${NATIVE_DIR}`);
+  for (const program of [PRIMORA, JUDGE]) {
+    assert.ok(program && fs.existsSync(program), `no native ${program} in PRIMORA_NATIVE_DIR: ${NATIVE_DIR}`);
+  }
   fs.mkdirSync(SHOTS, { recursive: true });
   return chromium
     .launch({
@@ -243,11 +270,10 @@ test('a comparison with a deliberately wrong output', async (t) => {
     title: b.querySelector('h3').textContent,
     report: b.querySelector('pre')?.textContent ?? '',
   })));
-  const offset = [...expected.stdout].findIndex((c, i) => c !== wrong[i]);
   assert.deepEqual(verdicts.map((v) => v.title), ['Standard output: differs',
     'Standard error: matches the reference', 'Exit status: differs']);
-  assert.match(verdicts[0].report, new RegExp(`^stdout differs at byte offset ${offset} \\(line 3\\)`));
-  assert.match(verdicts[0].report, /expected: "Prvociselny rozklad cisla 007 je:\\n"/);
+  assert.match(verdicts[0].report, /^stdout differs at byte offset 74 \(line 3\)/);
+  assert.equal(verdicts[0].report, judgeReport(input, wrong));
   assert.equal(verdicts[2].report, 'expected 0, yours 1');
   await shot(page, 'compared');
 });
