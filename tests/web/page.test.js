@@ -253,13 +253,19 @@ test('a generated instance for a fixed seed, then run', async (t) => {
   assert.equal(solved.status, 0);
 });
 
-test('a comparison with a deliberately wrong output', async (t) => {
+test('a comparison with a deliberately wrong output, dropped as a file', async (t) => {
   const page = await openPage(t);
   const input = '360\n007\n0\n';
   const expected = native(PRIMORA, [], input);
   const wrong = expected.stdout.replace('cisla 007', 'cisla 7');
   await page.fill('#input', input);
-  await page.fill('#mine-stdout', wrong);
+  const dropped = await page.evaluateHandle((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'mine.txt'));
+    return transfer;
+  }, wrong);
+  await page.dispatchEvent('.drop[data-target=mine-stdout]', 'drop', { dataTransfer: dropped });
+  await page.waitForFunction(() => document.getElementById('mine-stdout').value.includes('cisla 7 je'));
   await page.check('#use-stderr');
   await page.fill('#mine-stderr', '');
   await page.fill('#mine-status', '1');
