@@ -116,8 +116,8 @@ int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const
             results.changed.notify_all();
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < std::min(jobs, total); ++t) threads.emplace_back(worker);
+    std::vector<std::thread> threads(static_cast<std::size_t>(std::min(jobs, total)));
+    for (std::thread& t : threads) t = std::thread(worker);
 
     const Progress progress(total);
     for (int reported = 0; reported < total;) {

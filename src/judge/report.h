@@ -11,7 +11,7 @@ namespace primora {
 
 // Empty when expected and actual are equal; otherwise, for the stream named
 // stream (such as "stdout"), these lines, each ended by '\n':
-//   stdout differs at byte offset 26 (line 1); expected 40 bytes, got 38
+//   stdout differs at byte offset 26 (line 1); expected 36 bytes, got 34
 //     expected: "Prvociselny rozklad cisla 007 je:\n"
 //     actual:   "Prvociselny rozklad cisla 7 je:\n"
 //                                          ^

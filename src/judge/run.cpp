@@ -224,9 +224,8 @@ int find_program(const std::string& program, std::string& path) {
 RunOutcome run_program(const std::string& path, const std::vector<std::string>& args, std::string_view input,
                        const RunLimits& limits) {
     RunOutcome outcome;
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv(args.size() + 1, nullptr);
+    for (std::size_t i = 0; i < args.size(); ++i) argv[i] = const_cast<char*>(args[i].c_str());
     const ChildLimits child = child_limits(limits);
 
     Pipe in;
