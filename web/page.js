@@ -17,13 +17,19 @@ function startWorker() {
   const source = `(${primoraWorker.toString()})();`;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const w = new Worker(url);
-  URL.revokeObjectURL(url);
-  w.onmessage = (event) => onWorkerMessage(event.data);
+  // The URL is let go once the worker answers: by then it has read its script.
+  let urlHeld = true;
+  w.onmessage = (event) => {
+    if (urlHeld) URL.revokeObjectURL(url);
+    urlHeld = false;
+    onWorkerMessage(event.data);
+  };
   w.onerror = (event) => {
     event.preventDefault();
     finishJob();
     setStatus(`The worker failed: ${event.message || 'unknown error'}`);
   };
+  w.postMessage({ kind: 'version', id: 0 });
   return w;
 }
 
@@ -69,8 +75,8 @@ function setBusy(busy) {
 
 function onWorkerMessage(message) {
   if (message.kind === 'version') {
+    if (!$('version').textContent && !job) setStatus('Ready.');
     $('version').textContent = `Version ${message.version}`;
-    if (!job) setStatus('Ready.');
     return;
   }
   if (!job || message.id !== job.id) return;
@@ -330,5 +336,3 @@ document.addEventListener('keydown', (event) => {
   }
   if (event.key === 'Escape' && job) cancelJob('Cancelled.');
 });
-
-worker.postMessage({ kind: 'version', id: 0 });
