@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -71,6 +72,9 @@ class Progress {
     void show(int done) const {
         if (shown_) std::fprintf(stderr, "\r\033[K%d/%d cases done", done, total_);
     }
+    void show(const char* what) const {
+        if (shown_) std::fprintf(stderr, "\r\033[K%s", what);
+    }
     void clear() const {
         if (shown_) std::fputs("\r\033[K", stderr);
     }
@@ -80,23 +84,34 @@ class Progress {
     bool shown_;
 };
 
+// What the report keeps of a finished case: its texts, not its outputs, so
+// that finished cases waiting for their turn hold little memory.
+struct Digest {
+    bool pass = false;
+    double seconds = 0;
+    std::string text;  // the failure block, or the pass line with -v
+    std::string json;
+    int save_error = 0;
+};
+
 struct Results {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<RunOutcome> outcomes;
+    std::vector<Digest> digests;
     std::vector<bool> finished;
     int done = 0;
     int start_error = 0;
 };
 
-// Runs every case on jobs threads and hands each outcome, in case order, to
-// report(index, outcome). Returns 0, or the errno value of a failed start.
-template <typename Report>
+// Runs every case on jobs threads, digests each outcome there, and hands the
+// digests, in case order, to report(index, digest). Returns 0, or the errno
+// value of a failed start.
+template <typename Digester, typename Report>
 int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const std::string& path, int jobs,
-              Report report) {
+              Digester digest, Report report) {
     const int total = static_cast<int>(cases.size());
     Results results;
-    results.outcomes.resize(cases.size());
+    results.digests.resize(cases.size());
     results.finished.assign(cases.size(), false);
     std::atomic<int> next{0};
     const RunLimits limits{options.timeout_seconds, options.memory_mib};
@@ -104,13 +119,15 @@ int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const
         for (;;) {
             const int i = next++;
             if (i >= total) return;
-            RunOutcome outcome = run_program(path, options.program, cases[static_cast<std::size_t>(i)].input, limits);
+            const RunOutcome outcome =
+                run_program(path, options.program, cases[static_cast<std::size_t>(i)].input, limits);
+            Digest d = outcome.start_error == 0 ? digest(i, outcome) : Digest{};
             const std::lock_guard<std::mutex> lock(results.mutex);
             if (outcome.start_error != 0 && results.start_error == 0) {
                 results.start_error = outcome.start_error;
                 next = total;
             }
-            results.outcomes[static_cast<std::size_t>(i)] = std::move(outcome);
+            results.digests[static_cast<std::size_t>(i)] = std::move(d);
             results.finished[static_cast<std::size_t>(i)] = true;
             ++results.done;
             results.changed.notify_all();
@@ -121,16 +138,23 @@ int run_cases(const std::vector<Case>& cases, const JudgeOptions& options, const
 
     const Progress progress(total);
     for (int reported = 0; reported < total;) {
-        std::unique_lock<std::mutex> lock(results.mutex);
-        results.changed.wait(
-            lock, [&] { return results.start_error != 0 || results.finished[static_cast<std::size_t>(reported)]; });
-        if (results.start_error != 0) break;
-        while (reported < total && results.finished[static_cast<std::size_t>(reported)]) {
-            progress.clear();
-            report(reported, results.outcomes[static_cast<std::size_t>(reported)]);
-            ++reported;
+        std::vector<Digest> ready;
+        int done = 0;
+        {
+            std::unique_lock<std::mutex> lock(results.mutex);
+            results.changed.wait(
+                lock, [&] { return results.start_error != 0 || results.finished[static_cast<std::size_t>(reported)]; });
+            if (results.start_error != 0) break;
+            for (auto k = static_cast<std::size_t>(reported); k < cases.size() && results.finished[k]; ++k) {
+                ready.push_back(std::move(results.digests[k]));
+            }
+            done = results.done;
         }
-        progress.show(results.done);
+        if (std::any_of(ready.begin(), ready.end(), [](const Digest& d) { return !d.text.empty(); })) {
+            progress.clear();
+        }
+        for (const Digest& d : ready) report(reported++, d);
+        progress.show(done);
     }
     for (std::thread& t : threads) t.join();
     progress.clear();
@@ -179,7 +203,12 @@ int main(int argc, char** argv) {
     const int jobs = options.jobs > 0 ? options.jobs : processors();
     const bool with_random = !options.list || options.count_given || options.seed_given;
     std::vector<Case> cases = builtin_cases();
-    if (with_random) add_random_cases(seed, options.count, jobs, cases);
+    if (with_random && options.count > 0) {
+        const Progress making(0);
+        making.show("making the random instances");
+        add_random_cases(seed, options.count, jobs, cases);
+        making.clear();
+    }
     for (Case& c : files) {
         c.expected = reference_result(c.input);
         cases.push_back(std::move(c));
@@ -203,22 +232,30 @@ int main(int argc, char** argv) {
     std::vector<std::pair<double, int>> times;
     std::string json;
     int save_error = 0;
-    const int start_error = run_cases(cases, options, path, jobs, [&](int i, const RunOutcome& run) {
+    const auto digest = [&](int i, const RunOutcome& run) {
         const Case& c = cases[static_cast<std::size_t>(i)];
         const Verdict verdict = judge_case(c, run, settings);
-        times.emplace_back(run.seconds, i);
-        if (!json.empty()) json += ",\n";
-        json += "    " + json_record(c, run, verdict);
-        if (verdict.pass()) {
-            ++passed;
-            if (options.verbose) std::printf("pass %s (%.3f s)\n", c.name.c_str(), run.seconds);
-        } else {
-            ++failed;
-            std::fputs(failure_block(c, run, verdict, settings).c_str(), stdout);
-            if (!options.save_dir.empty() && save_error == 0) {
-                save_error = save_case(options.save_dir, i + 1, c, run, settings);
-            }
+        Digest d;
+        d.pass = verdict.pass();
+        d.seconds = run.seconds;
+        d.json = json_record(c, run, verdict);
+        if (!d.pass) {
+            d.text = failure_block(c, run, verdict, settings);
+            if (!options.save_dir.empty()) d.save_error = save_case(options.save_dir, i + 1, c, run, settings);
+        } else if (options.verbose) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, " (%.3f s)\n", run.seconds);
+            d.text = "pass " + c.name + seconds;
         }
+        return d;
+    };
+    const int start_error = run_cases(cases, options, path, jobs, digest, [&](int i, const Digest& d) {
+        times.emplace_back(d.seconds, i);
+        if (!json.empty()) json += ",\n";
+        json += "    " + d.json;
+        ++(d.pass ? passed : failed);
+        if (save_error == 0) save_error = d.save_error;
+        std::fputs(d.text.c_str(), stdout);
         std::fflush(stdout);
     });
     if (start_error != 0) {
@@ -237,9 +274,12 @@ int main(int argc, char** argv) {
     }
     if (!slowest.empty()) std::printf("slowest: %s\n", slowest.c_str());
     std::printf("%d passed, %d failed\n", passed, failed);
-    std::fflush(stdout);
 
     int status = failed == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "primora-judge: write error: %s\n", std::strerror(errno));
+        status = 2;
+    }
     if (save_error != 0) {
         std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", options.save_dir.c_str(),
                      std::strerror(save_error));
