@@ -164,6 +164,9 @@ test('loads from disk: version as the help text shows it, first result soon afte
   timings.page_bytes = fs.readdirSync(dir).reduce((n, f) => n + fs.statSync(path.join(dir, f)).size, 0);
   assertOffline(page);
   await shot(page, 'loaded');
+  await page.setViewportSize({ width: 360, height: 800 });
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling on a phone');
+  await shot(page, 'phone');
 });
 
 test('a smooth 98-digit number, run by Ctrl+Enter', async (t) => {
