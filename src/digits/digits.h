@@ -24,6 +24,8 @@ constexpr int RESULT_REST_TOO_LONG = 102;
 constexpr int RESULT_REST_TOO_LARGE = 103;
 
 constexpr const char* TASK_LABEL = "2b";
+// The reference's version identifier, shown by its help text and the judge.
+constexpr const char* VERSION_ID = "$Id: primora 795 2022-02-12 12:56:16Z wk $";
 constexpr const char* MSG_BAD_INPUT = "Error: Chybny vstup!\n";
 constexpr const char* MSG_NO_MEMORY = "ERROR: Cannot allocate malloc() memory!\n";
 

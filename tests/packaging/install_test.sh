@@ -17,6 +17,7 @@ check_tree() {
     done
     [ -f "$root/share/doc/primora/README.md" ] || fail "no README"
     [ -f "$root/share/doc/primora/LICENSE" ] || fail "no LICENSE"
+    "$root/bin/primora-judge" -n 3 --memory 0 "$root/bin/primora" >"$work/judged" || fail "the judge failed the installed primora"
     "$root/bin/primora" -h 2>"$work/help" || fail "primora -h failed"
     grep -qx "$root/bin/primora \[-generate\] \[-h\]" "$work/help" || fail "usage line"
     "$root/bin/generate" 2>/dev/null >"$work/instance" || fail "generate failed"

@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 expected=$({
-    printf '%s\n' bin/generate bin/primora share/doc/primora/LICENSE share/doc/primora/README.md
+    printf '%s\n' bin/generate bin/primora bin/primora-judge share/doc/primora/LICENSE share/doc/primora/README.md
     for page in "$man"/*.1; do echo "share/man/man1/${page##*/}"; done
 } | sort)
 
