@@ -1,0 +1,207 @@
+// Primality and splitting of one-word cofactors. Every multiplication
+// modulo n is Montgomery's, so the loops run on multiplies, shifts and
+// compares alone.
+
+#include "trial/word.h"
+
+#include <bit>
+
+namespace primora {
+
+namespace {
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+/* Multiplication modulo an odd n < 2^64 in Montgomery form (Montgomery 1985).
+
+   A residue a is kept as a R mod n with R = 2^64. For a product t < n R,
+   with m = (t mod R) n^-1 mod R, the product m n agrees with t in its low
+   word, so t - m n is an exact multiple of R and
+
+       (t - m n) / R  =  floor(t / R) - floor(m n / R)  ==  t R^-1  (mod n)
+
+   lies strictly between -n and n: one conditional addition of n makes it
+   the canonical residue. The product of two residues below n is below n R,
+   so mul(a R, b R) = a b R, and canonical residues compare as values. */
+struct Montgomery {
+    u64 n;
+    u64 inverse;    // n^-1 mod 2^64
+    u64 one;        // R mod n
+    u64 minus_one;  // -R mod n
+    u64 r_squared;  // R^2 mod n
+
+    explicit Montgomery(u64 modulus)
+        : n(modulus),
+          inverse(inverse_of(modulus)),
+          one((0 - modulus) % modulus),
+          minus_one(modulus - one),
+          r_squared(static_cast<u64>(static_cast<u128>(one) * one % modulus)) {}
+
+    // For odd x, x * x == 1 mod 8 gives three correct bits of x^-1, and
+    // each Newton step y (2 - x y) doubles them: 3, 6, 12, 24, 48, 96.
+    static constexpr u64 inverse_of(u64 x) {
+        u64 y = x;
+        for (int i = 0; i < 5; ++i) y *= 2 - x * y;
+        return y;
+    }
+
+    [[nodiscard]] u64 reduce(u128 t) const {
+        const u64 m = static_cast<u64>(t) * inverse;
+        const u64 high = static_cast<u64>(t >> 64);
+        const u64 mn = static_cast<u64>((static_cast<u128>(m) * n) >> 64);
+        return high >= mn ? high - mn : high - mn + n;
+    }
+    [[nodiscard]] u64 mul(u64 a, u64 b) const { return reduce(static_cast<u128>(a) * b); }
+    [[nodiscard]] u64 to_form(u64 a) const { return mul(a % n, r_squared); }
+    // a + b mod n for a, b < n, without overflowing 64 bits.
+    [[nodiscard]] u64 add(u64 a, u64 b) const { return a >= n - b ? a - (n - b) : a + b; }
+};
+
+static_assert(static_cast<u64>(Montgomery::inverse_of(999983) * 999983) == 1);
+static_assert(static_cast<u64>(Montgomery::inverse_of(~u64{0}) * ~u64{0}) == 1);
+
+/* Strong probable-prime test to K bases at once (Miller 1976, Rabin 1980).
+
+   Write n - 1 = d 2^s with d odd. A prime n makes every base a (not a
+   multiple of n) satisfy a^d == 1 or a^(d 2^i) == -1 for some i < s; a
+   composite n satisfies this for at most a quarter of the bases. The bases
+   below are the sets for which no composite below the stated bound passes
+   them all, found by exhaustive search: Pomerance, Selfridge and Wagstaff
+   (1980) and Jaeschke (1993) for the small primes and {2, 7, 61}, Sinclair
+   (2011) for the seven bases that cover every n < 2^64.
+
+   All bases share the exponent d, so their powers are computed in lockstep:
+   K independent multiplication chains fill the multiplier's pipeline, and K
+   bases cost little more than one. A base that is a multiple of n says
+   nothing and counts as passed. */
+template <int K>
+bool passes_bases(const Montgomery& m, const u64 (&bases)[K]) {
+    const int s = std::countr_zero(m.n - 1);
+    const u64 d = (m.n - 1) >> s;
+    u64 base[K];
+    u64 x[K];
+    for (int k = 0; k < K; ++k) {
+        base[k] = m.to_form(bases[k]);
+        x[k] = m.one;
+    }
+    for (int bit = std::bit_width(d) - 1; bit >= 0; --bit) {
+        for (int k = 0; k < K; ++k) x[k] = m.mul(x[k], x[k]);
+        if (((d >> bit) & 1) != 0) {
+            for (int k = 0; k < K; ++k) x[k] = m.mul(x[k], base[k]);
+        }
+    }
+    bool passed[K];
+    for (int k = 0; k < K; ++k) passed[k] = base[k] == 0 || x[k] == m.one || x[k] == m.minus_one;
+    for (int i = 1; i < s; ++i) {
+        for (int k = 0; k < K; ++k) {
+            if (passed[k]) continue;
+            x[k] = m.mul(x[k], x[k]);
+            if (x[k] == m.minus_one) passed[k] = true;
+        }
+    }
+    for (int k = 0; k < K; ++k) {
+        if (!passed[k]) return false;
+    }
+    return true;
+}
+
+constexpr u64 BASES_2[] = {2};
+constexpr u64 BASES_2_3[] = {2, 3};
+constexpr u64 BASES_2_5[] = {2, 3, 5};
+constexpr u64 BASES_2_7_61[] = {2, 7, 61};
+constexpr u64 BASES_2_11[] = {2, 3, 5, 7, 11};
+constexpr u64 BASES_2_13[] = {2, 3, 5, 7, 11, 13};
+constexpr u64 BASES_2_17[] = {2, 3, 5, 7, 11, 13, 17};
+constexpr u64 BASES_ALL[] = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
+
+bool passes_miller_rabin(u64 n) {
+    const Montgomery m(n);
+    if (n < 2047) return passes_bases(m, BASES_2);
+    if (n < 1373653) return passes_bases(m, BASES_2_3);
+    if (n < 25326001) return passes_bases(m, BASES_2_5);
+    if (n < 4759123141) return passes_bases(m, BASES_2_7_61);
+    if (n < 2152302898747) return passes_bases(m, BASES_2_11);
+    if (n < 3474749660383) return passes_bases(m, BASES_2_13);
+    if (n < 341550071728321) return passes_bases(m, BASES_2_17);
+    return passes_bases(m, BASES_ALL);
+}
+
+// gcd(a, b) for odd b, by Stein's binary method.
+u64 gcd_odd(u64 a, u64 b) {
+    if (a == 0) return b;
+    a >>= std::countr_zero(a);
+    while (a != b) {
+        if (a > b) {
+            a -= b;
+            a >>= std::countr_zero(a);
+        } else {
+            b -= a;
+            b >>= std::countr_zero(b);
+        }
+    }
+    return a;
+}
+
+// Steps between two gcds: one gcd costs about as much as a dozen steps.
+constexpr int GCD_BATCH = 64;
+
+}  // namespace
+
+bool is_prime_word(u64 n) {
+    if (n < 2) return false;
+    if (n % 2 == 0) return n == 2;
+    if (n % 3 == 0) return n == 3;
+    if (n < 25) return true;
+    return passes_miller_rabin(n);
+}
+
+/* Pollard's rho with Brent's cycle search (Pollard 1975, Brent 1980).
+
+   The map y -> y^2 + c mod n, seen modulo an unknown prime p of n, runs into
+   a cycle after about sqrt(p) steps; then two iterates agree mod p and their
+   difference shares p with n. Brent compares the iterate at each power of
+   two, x, with the ones that follow it, and multiplies the differences
+   together mod n so that one gcd serves GCD_BATCH steps. When the product
+   has caught every prime of n at once (the gcd is n), the batch is replayed
+   one step at a time from its start; when even that gives n, the cycle
+   closed mod n itself and another constant c starts over. The residues stay
+   in Montgomery form, which changes neither the map's cycles nor the gcds,
+   as R is prime to n. */
+u64 rho_factor(u64 n, int& budget) {
+    const Montgomery m(n);
+    for (u64 c = 1; budget > 0 && c < n; ++c) {
+        auto next = [&](u64 y) { return m.add(m.mul(y, y), c); };
+        u64 y = m.one;
+        u64 x = y;
+        u64 saved = y;
+        u64 product = m.one;
+        u64 g = 1;
+        for (int r = 1; g == 1 && budget > 0; r *= 2) {
+            x = y;
+            for (int i = 0; i < r; ++i) y = next(y);
+            budget -= r;
+            for (int k = 0; k < r && g == 1; k += GCD_BATCH) {
+                saved = y;
+                const int steps = r - k < GCD_BATCH ? r - k : GCD_BATCH;
+                for (int i = 0; i < steps; ++i) {
+                    y = next(y);
+                    product = m.mul(product, x > y ? x - y : y - x);
+                }
+                budget -= steps;
+                g = gcd_odd(product, n);
+            }
+        }
+        if (g == 1) return 0;
+        if (g == n) {
+            do {
+                saved = next(saved);
+                g = gcd_odd(x > saved ? x - saved : saved - x, n);
+            } while (g == 1);
+        }
+        if (g != n) return g;
+    }
+    return 0;
+}
+
+}  // namespace primora
