@@ -6,31 +6,18 @@
 
 #include <bit>
 
-namespace primora {
+#include "trial/tables.h"
 
-// Built by tools/make_trial_tables.cpp: the odd primes below TRIAL_LIMIT in
-// increasing order, three to a group (a missing third prime is 0), and per
-// group the constants listed in Column below.
-extern const int TRIAL_GROUP_COUNT;
-extern const std::uint32_t TRIAL_PRIMES[][3];
-extern const std::uint64_t TRIAL_GROUPS[][11];
+namespace primora {
 
 namespace {
 
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
+using tables_detail::u128;
 
-constexpr int MAX_LIMBS = 6;  // 10^100 < 2^333
-
-// Columns of a TRIAL_GROUPS row, for the group's modulus M = p0 * p1 * p2.
-enum Column : int {
-    POWER = 0,        // 2^(64 j) mod M for j = 1 .. 5
-    MODULUS = 5,      // M, below 2^60
-    MODULUS_INV = 6,  // M^-1 mod 2^64
-    PRIME_INV = 7,    // p_s^-1 mod 2^64 (an empty slot repeats p_0's)
-    BOUND = 10,       // floor((2^64 - 1) / p_0), the bound of the smallest prime
-};
+static_assert(MAX_FACTORS >= tables_detail::max_distinct_primes(),
+              "a number of MAX_DIGITS digits has room for all its distinct primes");
 
 // A value of n limbs, least significant first; the top limb is non-zero
 // unless the value is 0 or 1 limb long.
@@ -168,33 +155,34 @@ bool group_divides(const u64* row, const u64* l) {
 
 // First group from g on, before end, that divides the value, else end.
 template <int N>
-int scan_groups(const u64* l, int g, int end) {
+int scan_groups(const GroupRow* groups, const u64* l, int g, int end) {
     for (; g < end; ++g) {
-        if (group_divides<N>(TRIAL_GROUPS[g], l)) return g;
+        if (group_divides<N>(groups[g].w, l)) return g;
     }
     return end;
 }
 
-int scan(const Limbs& x, int g, int end) {
+int scan(const TrialTables& tables, const Limbs& x, int g, int end) {
+    const GroupRow* groups = tables.groups;
     switch (x.n) {
-        case 1: return scan_groups<1>(x.w, g, end);
-        case 2: return scan_groups<2>(x.w, g, end);
-        case 3: return scan_groups<3>(x.w, g, end);
-        case 4: return scan_groups<4>(x.w, g, end);
-        case 5: return scan_groups<5>(x.w, g, end);
-        default: return scan_groups<6>(x.w, g, end);
+        case 1: return scan_groups<1>(groups, x.w, g, end);
+        case 2: return scan_groups<2>(groups, x.w, g, end);
+        case 3: return scan_groups<3>(groups, x.w, g, end);
+        case 4: return scan_groups<4>(groups, x.w, g, end);
+        case 5: return scan_groups<5>(groups, x.w, g, end);
+        default: return scan_groups<6>(groups, x.w, g, end);
     }
 }
 
 // The first group whose smallest prime p has p * p > x. Once every prime
 // before that group is divided out, x is 1 or a prime.
-int stop_group(const Limbs& x) {
-    if (x.n > 1 || x.w[0] >= (u64{1} << 40)) return TRIAL_GROUP_COUNT;
+int stop_group(const TrialTables& tables, const Limbs& x) {
+    if (x.n > 1 || x.w[0] >= (u64{1} << 40)) return tables.group_count;
     int lo = 0;
-    int hi = TRIAL_GROUP_COUNT;
+    int hi = tables.group_count;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        const u64 p = TRIAL_PRIMES[mid][0];
+        const u64 p = tables.primes[mid].p[0];
         if (p * p > x.w[0]) {
             hi = mid;
         } else {
@@ -212,20 +200,21 @@ void trial_divide(DigitArray& a, FactorList& found) {
     Limbs x{};
     load_limbs(a, x);
     divide_out_twos(x, found);
+    const TrialTables& tables = trial_tables();
     int g = 0;
     while (x.n > 1 || x.w[0] != 1) {
-        const int end = stop_group(x);
-        g = scan(x, g, end);
+        const int end = stop_group(tables, x);
+        g = scan(tables, x, g, end);
         if (g >= end) {
             // Past the stop group the cofactor is a prime: a factor when it
             // is below the limit, else the rest.
-            if (end < TRIAL_GROUP_COUNT && x.w[0] < static_cast<u64>(TRIAL_LIMIT)) {
+            if (end < tables.group_count && x.w[0] < static_cast<u64>(TRIAL_LIMIT)) {
                 add_factor(found, x.w[0], 1);
                 x.w[0] = 1;
             }
             break;
         }
-        for (const u32 p : TRIAL_PRIMES[g]) {
+        for (const u32 p : tables.primes[g].p) {
             if (p != 0) divide_out(x, p, found);
         }
         ++g;

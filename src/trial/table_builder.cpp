@@ -1,0 +1,91 @@
+// Computes the trial-division tables: the sieve of the odd primes and the
+// constants of one group row. Shared by the build-time tool that writes the
+// tables out and by builds that compute them once at start-up instead.
+
+#include <algorithm>
+#include <cassert>
+
+#include "trial/tables.h"
+
+namespace primora {
+
+namespace {
+
+using u64 = std::uint64_t;
+using tables_detail::u128;
+
+/* Inverse of an odd x modulo 2^64 by Newton's iteration (Hensel lifting):
+   x * x == 1 (mod 8) for every odd x, so y = x is correct to three bits, and
+   each step y = y (2 - x y) doubles the correct bits, since with
+   x y = 1 + e 2^k the new product is 1 - e^2 2^(2k). Five steps give 96. */
+u64 inverse_mod_2_64(u64 x) {
+    u64 y = x;
+    for (int i = 0; i < 5; ++i) y *= 2 - x * y;
+    return y;
+}
+
+struct Computed {
+    std::vector<PrimeRow> primes;
+    std::vector<GroupRow> groups;
+    TrialTables view{};
+
+    Computed() {
+        const std::vector<std::uint32_t> odd = odd_primes_below(TRIAL_LIMIT);
+        const std::size_t count = (odd.size() + PRIMES_PER_GROUP - 1) / PRIMES_PER_GROUP;
+        primes.assign(count, PrimeRow{});
+        groups.assign(count, GroupRow{});
+        for (std::size_t g = 0; g < count; ++g) {
+            const std::size_t first = g * PRIMES_PER_GROUP;
+            const std::size_t n = std::min<std::size_t>(PRIMES_PER_GROUP, odd.size() - first);
+            std::copy_n(&odd[first], n, primes[g].p);
+            build_group_row(&odd[first], static_cast<int>(n), groups[g]);
+        }
+        view = {static_cast<int>(odd.size()), static_cast<int>(count), primes.data(), groups.data()};
+    }
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> odd_primes_below(int limit) {
+    std::vector<bool> composite(static_cast<std::size_t>(limit > 0 ? limit : 0), false);
+    std::vector<std::uint32_t> primes;
+    for (int i = 3; i < limit; i += 2) {
+        if (composite[static_cast<std::size_t>(i)]) continue;
+        primes.push_back(static_cast<std::uint32_t>(i));
+        for (long long j = static_cast<long long>(i) * i; j < limit; j += 2LL * i)
+            composite[static_cast<std::size_t>(j)] = true;
+    }
+    return primes;
+}
+
+void build_group_row(const std::uint32_t* primes, int n, GroupRow& row) {
+    assert(n >= 1 && n <= PRIMES_PER_GROUP);
+    u64 modulus = 1;
+    for (int s = 0; s < PRIMES_PER_GROUP; ++s) {
+        // An empty slot repeats the smallest prime's test.
+        const std::uint32_t p = s < n ? primes[s] : primes[0];
+        assert(p % 2 == 1 && p < static_cast<std::uint32_t>(TRIAL_LIMIT));
+        if (s < n) modulus *= p;
+        row.w[PRIME_INV + s] = inverse_mod_2_64(p);
+    }
+    const u128 base = (u128{1} << 64) % modulus;
+    u128 power = base;
+    for (int j = 0; j < POWER_COUNT; ++j) {
+        row.w[POWER + j] = static_cast<u64>(power);
+        power = power * base % modulus;
+    }
+    row.w[MODULUS] = modulus;
+    row.w[MODULUS_INV] = inverse_mod_2_64(modulus);
+    row.w[BOUND] = UINT64_MAX / primes[0];
+}
+
+const TrialTables& computed_trial_tables() {
+    static const Computed computed;
+    return computed.view;
+}
+
+#ifdef PRIMORA_RUNTIME_TABLES
+const TrialTables& trial_tables() { return computed_trial_tables(); }
+#endif
+
+}  // namespace primora

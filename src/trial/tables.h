@@ -1,0 +1,103 @@
+// Layout of the trial-division tables, shared by the engine, the build-time
+// tool that writes them out and the start-up builder that computes them in
+// place: the odd primes below TRIAL_LIMIT, three to a group, with per-group
+// constants for the divisibility scan.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "digits/digits.h"
+
+namespace primora {
+
+constexpr int PRIMES_PER_GROUP = 3;
+constexpr int POWER_COUNT = 5;  // 2^64 .. 2^320 modulo each group's modulus
+constexpr int MAX_LIMBS = 6;    // 10^100 < 2^333 fits six 64-bit limbs
+constexpr int ROW_WORDS = POWER_COUNT + 6;
+
+// Columns of a group row, for the group's modulus M = p0 * p1 * p2.
+enum Column : int {
+    POWER = 0,                             // 2^(64 j) mod M for j = 1 .. POWER_COUNT
+    MODULUS = POWER_COUNT,                 // M
+    MODULUS_INV = MODULUS + 1,             // M^-1 mod 2^64
+    PRIME_INV = MODULUS + 2,               // p_s^-1 mod 2^64 (an empty slot repeats p_0's)
+    BOUND = PRIME_INV + PRIMES_PER_GROUP,  // floor((2^64 - 1) / p_0)
+};
+static_assert(BOUND + 1 == ROW_WORDS, "every column of a row is named");
+static_assert(POWER_COUNT == MAX_LIMBS - 1, "a power for every limb above the lowest");
+
+namespace tables_detail {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr u128 cube(u128 x) { return x * x * x; }
+
+constexpr bool is_small_prime(int n) {
+    for (int d = 2; d * d <= n; ++d) {
+        if (n % d == 0) return false;
+    }
+    return n >= 2;
+}
+
+// How many distinct primes a number of MAX_DIGITS digits can have: the
+// longest run of smallest primes whose product stays below 10^MAX_DIGITS,
+// counted on the decimal length of the product (carried as a mantissa and an
+// exponent, so nothing overflows).
+constexpr int max_distinct_primes() {
+    double mantissa = 1.0;
+    int exponent = 0;
+    int count = 0;
+    for (int p = 2;; ++p) {
+        if (!is_small_prime(p)) continue;
+        mantissa *= p;
+        while (mantissa >= 10.0) {
+            mantissa /= 10.0;
+            ++exponent;
+        }
+        if (exponent >= MAX_DIGITS) return count;
+        ++count;
+    }
+}
+
+}  // namespace tables_detail
+
+// Three primes below TRIAL_LIMIT make a modulus below 2^60: the reduced
+// value a = T / 2^64 - q M / 2^64 + M of the scan then stays below 2^64, and
+// the power columns and the sum l_0 + sum c_j l_j below 2^124 + 2^64 * 5.
+static_assert(tables_detail::cube(TRIAL_LIMIT - 1) < (tables_detail::u128{1} << 60),
+              "three primes of a group fit a modulus below 2^60");
+static_assert(TRIAL_LIMIT % 2 == 0 && TRIAL_LIMIT < (1 << 30), "primes and bounds fit 32 bits");
+
+struct PrimeRow {
+    std::uint32_t p[PRIMES_PER_GROUP];
+};
+struct GroupRow {
+    std::uint64_t w[ROW_WORDS];
+};
+
+// The tables as the engine sees them: group_count rows of both arrays; the
+// primes in increasing order, a missing third prime of the last group 0.
+struct TrialTables {
+    int odd_prime_count;  // odd primes below TRIAL_LIMIT (78,497: all but 2)
+    int group_count;
+    const PrimeRow* primes;
+    const GroupRow* groups;
+};
+
+// The one way to reach the tables: written out at build time, or computed
+// once at first use where the build asks for it (PRIMORA_RUNTIME_TABLES).
+const TrialTables& trial_tables();
+
+// The same tables computed in memory at the first call, with the builder
+// below; what trial_tables() returns under PRIMORA_RUNTIME_TABLES.
+const TrialTables& computed_trial_tables();
+
+// The odd primes below limit, in increasing order (a sieve of Eratosthenes).
+std::vector<std::uint32_t> odd_primes_below(int limit);
+
+// The constants of one group of n (1 to PRIMES_PER_GROUP) increasing odd
+// primes below TRIAL_LIMIT, in the columns above.
+void build_group_row(const std::uint32_t* primes, int n, GroupRow& row);
+
+}  // namespace primora
