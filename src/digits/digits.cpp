@@ -33,7 +33,7 @@ DigitBuffer allocate_digit_array() {
 
 int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
     digit_count = 0;
-    int c = std::getc(in);
+    int c = getc_unlocked(in);
     while (is_digit(c)) {
         if (digit_count == MAX_DIGITS) {
             // A 101st digit: the line cannot be stored, so it is wrong as it
@@ -42,7 +42,7 @@ int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
             break;
         }
         a.digit[digit_count++] = c - '0';
-        c = std::getc(in);
+        c = getc_unlocked(in);
     }
     if (c != '\n' || digit_count == 0) {
         std::fputs(MSG_BAD_INPUT, err);

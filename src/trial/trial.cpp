@@ -4,9 +4,12 @@
 
 #include "trial/trial.h"
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "trial/tables.h"
+#include "trial/word.h"
 
 namespace primora {
 
@@ -162,10 +165,12 @@ int scan_groups(const GroupRow* groups, const u64* l, int g, int end) {
     return end;
 }
 
-int scan(const TrialTables& tables, const Limbs& x, int g, int end) {
+// The multi-limb scan: the first group from g on that divides x (of two or
+// more limbs), else the group count.
+int scan(const TrialTables& tables, const Limbs& x, int g) {
     const GroupRow* groups = tables.groups;
+    const int end = tables.group_count;
     switch (x.n) {
-        case 1: return scan_groups<1>(groups, x.w, g, end);
         case 2: return scan_groups<2>(groups, x.w, g, end);
         case 3: return scan_groups<3>(groups, x.w, g, end);
         case 4: return scan_groups<4>(groups, x.w, g, end);
@@ -174,22 +179,85 @@ int scan(const TrialTables& tables, const Limbs& x, int g, int end) {
     }
 }
 
-// The first group whose smallest prime p has p * p > x. Once every prime
-// before that group is divided out, x is 1 or a prime.
-int stop_group(const TrialTables& tables, const Limbs& x) {
-    if (x.n > 1 || x.w[0] >= (u64{1} << 40)) return tables.group_count;
-    int lo = 0;
-    int hi = tables.group_count;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const u64 p = tables.primes[mid].p[0];
-        if (p * p > x.w[0]) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
+// Divides every power of p out of the one-word x and lists it.
+u64 divide_out_word(u64 x, u64 p, FactorList& found) {
+    int k = 0;
+    for (; x % p == 0; x /= p) ++k;
+    if (k > 0) add_factor(found, p, k);
+    return x;
+}
+
+// Scans the one-word x from group g on, dividing out and listing the primes
+// of each group that divides it, until group end or the first group whose
+// smallest prime p has p * p > x (x is then 1 or a prime). Returns the group
+// where it stopped.
+int scan_word(const TrialTables& tables, u64& x, int g, int end, FactorList& found) {
+    for (; g < end; ++g) {
+        const u64 p = tables.primes[g].p[0];
+        if (p * p > x) break;
+        if (group_divides<1>(tables.groups[g].w, &x)) {
+            for (const u32 q : tables.primes[g].p) {
+                if (q != 0) x = divide_out_word(x, q, found);
+            }
         }
     }
-    return lo;
+    return g;
+}
+
+// Groups that a one-word cofactor is scanned against before the primality
+// test and rho take over (the odd primes up to about 2^13), and the rho steps
+// allowed per cofactor before the scan takes over again.
+constexpr int WORD_SCAN_GROUPS = 343;
+constexpr int RHO_BUDGET = 4096;
+
+// Splits the composite one-word x, which no prime below p divides, into
+// primes with rho; divides those below TRIAL_LIMIT out of x and lists them,
+// in any order. Returns false when the steps ran out first.
+bool split_word(u64& x, u64 p, FactorList& found) {
+    // Every part is a product of at least two primes of 2 bits or more.
+    u64 part[32];
+    int parts = 0;
+    part[parts++] = x;
+    int budget = RHO_BUDGET;
+    while (parts > 0) {
+        const u64 m = part[--parts];
+        if (m < p * p || is_prime_word(m)) {
+            if (m < static_cast<u64>(TRIAL_LIMIT) && x % m == 0) x = divide_out_word(x, m, found);
+            continue;
+        }
+        const u64 d = rho_factor(m, budget);
+        if (d == 0) return false;
+        assert(parts + 2 <= 32);
+        part[parts++] = d;
+        part[parts++] = m / d;
+    }
+    return true;
+}
+
+// Finishes a one-word cofactor x that no prime below the smallest of group g
+// divides: lists its primes below TRIAL_LIMIT after the ones already found
+// and returns the rest, the product of its primes from TRIAL_LIMIT on.
+u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
+    const int count = tables.group_count;
+    g = scan_word(tables, x, g, std::max(g, std::min(WORD_SCAN_GROUPS, count)), found);
+    const int first = found.count;
+    if (g < count && x > 1) {
+        // No prime below p divides x: below p^2 it is a prime, else the test
+        // decides, and a composite is split. Should rho run out of steps,
+        // the scan finds what it left, after the primes it found.
+        const u64 p = tables.primes[g].p[0];
+        if (p * p <= x && !is_prime_word(x) && !split_word(x, p, found)) scan_word(tables, x, g, count, found);
+    }
+    // What is left is 1, a prime, or has no prime factor below the limit.
+    if (x > 1 && x < static_cast<u64>(TRIAL_LIMIT)) {
+        add_factor(found, x, 1);
+        x = 1;
+    }
+    if (found.count - first > 1) {
+        std::sort(found.item + first, found.item + found.count,
+                  [](const Factor& l, const Factor& r) { return l.prime < r.prime; });
+    }
+    return x;
 }
 
 }  // namespace
@@ -202,23 +270,15 @@ void trial_divide(DigitArray& a, FactorList& found) {
     divide_out_twos(x, found);
     const TrialTables& tables = trial_tables();
     int g = 0;
-    while (x.n > 1 || x.w[0] != 1) {
-        const int end = stop_group(tables, x);
-        g = scan(tables, x, g, end);
-        if (g >= end) {
-            // Past the stop group the cofactor is a prime: a factor when it
-            // is below the limit, else the rest.
-            if (end < tables.group_count && x.w[0] < static_cast<u64>(TRIAL_LIMIT)) {
-                add_factor(found, x.w[0], 1);
-                x.w[0] = 1;
-            }
-            break;
-        }
+    while (x.n > 1) {
+        g = scan(tables, x, g);
+        if (g >= tables.group_count) break;
         for (const u32 p : tables.primes[g].p) {
             if (p != 0) divide_out(x, p, found);
         }
         ++g;
     }
+    if (x.n == 1) x.w[0] = finish_word(tables, x.w[0], g, found);
     if (found.count > 0) store_digits(x, a);
 }
 

@@ -33,18 +33,10 @@ struct Montgomery {
 
     explicit Montgomery(u64 modulus)
         : n(modulus),
-          inverse(inverse_of(modulus)),
+          inverse(inverse_mod_2_64(modulus)),
           one((0 - modulus) % modulus),
           minus_one(modulus - one),
           r_squared(static_cast<u64>(static_cast<u128>(one) * one % modulus)) {}
-
-    // For odd x, x * x == 1 mod 8 gives three correct bits of x^-1, and
-    // each Newton step y (2 - x y) doubles them: 3, 6, 12, 24, 48, 96.
-    static constexpr u64 inverse_of(u64 x) {
-        u64 y = x;
-        for (int i = 0; i < 5; ++i) y *= 2 - x * y;
-        return y;
-    }
 
     [[nodiscard]] u64 reduce(u128 t) const {
         const u64 m = static_cast<u64>(t) * inverse;
@@ -58,8 +50,8 @@ struct Montgomery {
     [[nodiscard]] u64 add(u64 a, u64 b) const { return a >= n - b ? a - (n - b) : a + b; }
 };
 
-static_assert(static_cast<u64>(Montgomery::inverse_of(999983) * 999983) == 1);
-static_assert(static_cast<u64>(Montgomery::inverse_of(~u64{0}) * ~u64{0}) == 1);
+static_assert(inverse_mod_2_64(999983) * 999983 == 1, "five Newton steps reach 64 bits");
+static_assert(inverse_mod_2_64(~u64{0}) * ~u64{0} == 1, "five Newton steps reach 64 bits");
 
 /* Strong probable-prime test to K bases at once (Miller 1976, Rabin 1980).
 
