@@ -204,11 +204,69 @@ int scan_word(const TrialTables& tables, u64& x, int g, int end, FactorList& fou
     return g;
 }
 
-// Groups that a one-word cofactor is scanned against before the primality
-// test and rho take over (the odd primes up to about 2^13), and the rho steps
-// allowed per cofactor before the scan takes over again.
-constexpr int WORD_SCAN_GROUPS = 343;
+/* The first odd primes once more, one array per column, for the one-word
+   scan: there the test of p | x is the multiply-and-compare of Granlund and
+   Montgomery (x p^-1 mod 2^64 <= floor((2^64 - 1) / p), as in the groups
+   above) with each prime's own bound, CHUNK primes at a time with no branch
+   between them, and an exact division is one multiplication by p^-1. Built
+   by the compiler, with a sieve far below its evaluation limits. */
+constexpr int CHUNK = 8;
+constexpr int SMALL_PRIME_COUNT = 1032;  // the odd primes up to 8,233
+constexpr int SMALL_SIEVE_LIMIT = 8240;
+static_assert(SMALL_PRIME_COUNT % (CHUNK * PRIMES_PER_GROUP) == 0, "chunks and groups end together");
+
+struct SmallPrimes {
+    u64 prime[SMALL_PRIME_COUNT];
+    u64 inverse[SMALL_PRIME_COUNT];
+    u64 bound[SMALL_PRIME_COUNT];
+};
+
+constexpr SmallPrimes make_small_primes() {
+    SmallPrimes t{};
+    bool composite[SMALL_SIEVE_LIMIT] = {};
+    int n = 0;
+    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
+        if (composite[c]) continue;
+        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
+        const auto p = static_cast<u64>(c);
+        t.prime[n] = p;
+        t.inverse[n] = inverse_mod_2_64(p);
+        t.bound[n] = UINT64_MAX / p;
+        ++n;
+    }
+    return t;
+}
+
+constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
+static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 8233, "the sieve reaches the last small prime");
+
+// Scans the one-word x against the small primes from index i (taken down to
+// a chunk's start) to end (a chunk's start), dividing out and listing those
+// that divide it, until the first chunk whose smallest prime p has p * p > x
+// (x is then 1 or a prime). Returns the index where it stopped. The primes
+// below i must be divided out already.
+int scan_small(u64& x, int i, int end, FactorList& found) {
+    const SmallPrimes& t = SMALL_PRIMES;
+    for (i -= i % CHUNK; i < end; i += CHUNK) {
+        if (t.prime[i] * t.prime[i] > x) break;
+        bool hit = false;
+        for (int k = i; k < i + CHUNK; ++k) hit |= x * t.inverse[k] <= t.bound[k];
+        if (!hit) continue;
+        for (int k = i; k < i + CHUNK; ++k) {
+            int e = 0;
+            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
+            if (e > 0) add_factor(found, t.prime[k], e);
+        }
+    }
+    return i;
+}
+
+// How far the small primes are scanned before the primality test and rho
+// take over, and the rho steps allowed per cofactor before the scan takes
+// over again.
+constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
 constexpr int RHO_BUDGET = 4096;
+static_assert(SMALL_SCAN_END % (CHUNK * PRIMES_PER_GROUP) == 0, "the small scan ends at a group");
 
 // Splits the composite one-word x, which no prime below p divides, into
 // primes with rho; divides those below TRIAL_LIMIT out of x and lists them,
@@ -239,9 +297,13 @@ bool split_word(u64& x, u64 p, FactorList& found) {
 // and returns the rest, the product of its primes from TRIAL_LIMIT on.
 u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
     const int count = tables.group_count;
-    g = scan_word(tables, x, g, std::max(g, std::min(WORD_SCAN_GROUPS, count)), found);
+    bool settled = false;  // x is 1 or a prime
+    if (g * PRIMES_PER_GROUP < SMALL_SCAN_END) {
+        settled = scan_small(x, g * PRIMES_PER_GROUP, SMALL_SCAN_END, found) < SMALL_SCAN_END;
+        g = SMALL_SCAN_END / PRIMES_PER_GROUP;
+    }
     const int first = found.count;
-    if (g < count && x > 1) {
+    if (!settled && x > 1 && g < count) {
         // No prime below p divides x: below p^2 it is a prime, else the test
         // decides, and a composite is split. Should rho run out of steps,
         // the scan finds what it left, after the primes it found.
