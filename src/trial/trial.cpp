@@ -261,12 +261,36 @@ int scan_small(u64& x, int i, int end, FactorList& found) {
     return i;
 }
 
-// How far the small primes are scanned before the primality test and rho
-// take over, and the rho steps allowed per cofactor before the scan takes
-// over again.
+// Tuned on numbers of 1 to 12 digits and on generated-like ones: how far a
+// one-word cofactor is scanned against the small primes before the
+// primality test takes over (a scan of a chunk costs a few multiplications
+// by the cofactor, a test some 40 to 60 in Montgomery form); how many groups
+// still to scan, up to the square root, make the scan cheaper than rho for
+// a composite (a rho step costs about what four groups cost); and the rho
+// steps allowed per cofactor before the scan takes over again.
+constexpr int SMALL_SCAN_END_32 = 528;  // below 2^32: the odd primes up to 3,803
 constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
+constexpr int SCAN_RATHER_GROUPS = 3000;
 constexpr int RHO_BUDGET = 4096;
-static_assert(SMALL_SCAN_END % (CHUNK * PRIMES_PER_GROUP) == 0, "the small scan ends at a group");
+static_assert(SMALL_SCAN_END_32 % (CHUNK * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END_32 <= SMALL_SCAN_END,
+              "the small scans end at a group");
+
+// The first group whose smallest prime p has p * p > x, or the group count.
+int stop_group(const TrialTables& tables, u64 x) {
+    int lo = 0;
+    int hi = tables.group_count;
+    if (x >= static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT) return hi;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const u64 p = tables.primes[mid].p[0];
+        if (p * p > x) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
 
 // Splits the composite one-word x, which no prime below p divides, into
 // primes with rho; divides those below TRIAL_LIMIT out of x and lists them,
@@ -298,9 +322,10 @@ bool split_word(u64& x, u64 p, FactorList& found) {
 u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
     const int count = tables.group_count;
     bool settled = false;  // x is 1 or a prime
-    if (g * PRIMES_PER_GROUP < SMALL_SCAN_END) {
-        settled = scan_small(x, g * PRIMES_PER_GROUP, SMALL_SCAN_END, found) < SMALL_SCAN_END;
-        g = SMALL_SCAN_END / PRIMES_PER_GROUP;
+    const int small_end = x < (u64{1} << 32) ? SMALL_SCAN_END_32 : SMALL_SCAN_END;
+    if (g * PRIMES_PER_GROUP < small_end) {
+        settled = scan_small(x, g * PRIMES_PER_GROUP, small_end, found) < small_end;
+        g = small_end / PRIMES_PER_GROUP;
     }
     const int first = found.count;
     if (!settled && x > 1 && g < count) {
@@ -308,7 +333,10 @@ u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
         // decides, and a composite is split. Should rho run out of steps,
         // the scan finds what it left, after the primes it found.
         const u64 p = tables.primes[g].p[0];
-        if (p * p <= x && !is_prime_word(x) && !split_word(x, p, found)) scan_word(tables, x, g, count, found);
+        if (p * p <= x && !is_prime_word(x)) {
+            if (stop_group(tables, x) - g <= SCAN_RATHER_GROUPS || !split_word(x, p, found))
+                scan_word(tables, x, g, count, found);
+        }
     }
     // What is left is 1, a prime, or has no prime factor below the limit.
     if (x > 1 && x < static_cast<u64>(TRIAL_LIMIT)) {

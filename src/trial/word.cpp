@@ -45,6 +45,11 @@ struct Montgomery {
         return high >= mn ? high - mn : high - mn + n;
     }
     [[nodiscard]] u64 mul(u64 a, u64 b) const { return reduce(static_cast<u128>(a) * b); }
+    // The reduction without its correction: below 2n, congruent to t R^-1.
+    [[nodiscard]] u64 reduce_lazy(u128 t) const {
+        const u64 m = static_cast<u64>(t) * inverse;
+        return static_cast<u64>(t >> 64) + n - static_cast<u64>((static_cast<u128>(m) * n) >> 64);
+    }
     [[nodiscard]] u64 to_form(u64 a) const { return mul(a % n, r_squared); }
     // a + b mod n for a, b < n, without overflowing 64 bits.
     [[nodiscard]] u64 add(u64 a, u64 b) const { return a >= n - b ? a - (n - b) : a + b; }
@@ -119,24 +124,68 @@ bool passes_miller_rabin(u64 n) {
     return passes_bases(m, BASES_ALL);
 }
 
-// gcd(a, b) for odd b, by Stein's binary method.
+// gcd(a, b) for odd b, by Stein's binary method: with both odd, the
+// difference is even and its odd part replaces the larger one.
 u64 gcd_odd(u64 a, u64 b) {
     if (a == 0) return b;
     a >>= std::countr_zero(a);
     while (a != b) {
-        if (a > b) {
-            a -= b;
-            a >>= std::countr_zero(a);
-        } else {
-            b -= a;
-            b >>= std::countr_zero(b);
-        }
+        const u64 smaller = a < b ? a : b;
+        const u64 difference = a < b ? b - a : a - b;
+        a = smaller;
+        b = difference >> std::countr_zero(difference);
     }
     return a;
 }
 
 // Steps between two gcds: one gcd costs about as much as a dozen steps.
 constexpr int GCD_BATCH = 64;
+
+// Below this bound rho keeps its residues below 3n rather than below n,
+// which saves the final comparison of every reduction: products of two such
+// residues stay below 9 n^2 < n 2^64, the reduction's input bound.
+constexpr u64 LAZY_LIMIT = u64{1} << 60;
+static_assert(static_cast<u128>(9) * LAZY_LIMIT <= static_cast<u128>(1) << 64, "9 n^2 < n 2^64 below the bound");
+
+/* One search of Brent's with the map y -> y^2 + c; see rho_factor. Returns
+   a factor of n, n when the cycle closed modulo n itself, or 1 when the
+   budget ran out. With LAZY, a reduction ends without its correction, so a
+   residue is below 2n, and below 3n after c is added; differences and gcds
+   are those of the canonical residues up to multiples of n. */
+template <bool LAZY>
+u64 brent_search(const Montgomery& m, u64 c, int& budget) {
+    const u64 n = m.n;
+    auto mul = [&](u64 a, u64 b) { return LAZY ? m.reduce_lazy(static_cast<u128>(a) * b) : m.mul(a, b); };
+    auto next = [&](u64 y) { return LAZY ? mul(y, y) + c : m.add(m.mul(y, y), c); };
+    u64 y = m.one;
+    u64 x = y;
+    u64 saved = y;
+    u64 product = m.one;
+    u64 g = 1;
+    for (int r = 1; g == 1 && budget > 0; r *= 2) {
+        x = y;
+        for (int i = 0; i < r; ++i) y = next(y);
+        budget -= r;
+        for (int k = 0; k < r && g == 1; k += GCD_BATCH) {
+            saved = y;
+            const int steps = r - k < GCD_BATCH ? r - k : GCD_BATCH;
+            for (int i = 0; i < steps; ++i) {
+                y = next(y);
+                product = mul(product, x > y ? x - y : y - x);
+            }
+            budget -= steps;
+            g = gcd_odd(product, n);
+        }
+    }
+    if (g == n) {
+        // Replays the last batch one step at a time.
+        do {
+            saved = next(saved);
+            g = gcd_odd(x > saved ? x - saved : saved - x, n);
+        } while (g == 1);
+    }
+    return g;
+}
 
 }  // namespace
 
@@ -163,34 +212,8 @@ bool is_prime_word(u64 n) {
 u64 rho_factor(u64 n, int& budget) {
     const Montgomery m(n);
     for (u64 c = 1; budget > 0 && c < n; ++c) {
-        auto next = [&](u64 y) { return m.add(m.mul(y, y), c); };
-        u64 y = m.one;
-        u64 x = y;
-        u64 saved = y;
-        u64 product = m.one;
-        u64 g = 1;
-        for (int r = 1; g == 1 && budget > 0; r *= 2) {
-            x = y;
-            for (int i = 0; i < r; ++i) y = next(y);
-            budget -= r;
-            for (int k = 0; k < r && g == 1; k += GCD_BATCH) {
-                saved = y;
-                const int steps = r - k < GCD_BATCH ? r - k : GCD_BATCH;
-                for (int i = 0; i < steps; ++i) {
-                    y = next(y);
-                    product = m.mul(product, x > y ? x - y : y - x);
-                }
-                budget -= steps;
-                g = gcd_odd(product, n);
-            }
-        }
+        const u64 g = n < LAZY_LIMIT ? brent_search<true>(m, c, budget) : brent_search<false>(m, c, budget);
         if (g == 1) return 0;
-        if (g == n) {
-            do {
-                saved = next(saved);
-                g = gcd_odd(x > saved ? x - saved : saved - x, n);
-            } while (g == 1);
-        }
         if (g != n) return g;
     }
     return 0;
