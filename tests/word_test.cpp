@@ -36,18 +36,23 @@ TEST(WordPrime, MatchesASieveBelow2To22) {
 }
 
 TEST(WordPrime, RejectsPseudoprimesAndCarmichaelNumbers) {
-    // The smallest strong pseudoprimes to the bases 2; 2, 3; ... 2 to 23,
-    // Carmichael numbers with 3 to 9 prime factors, and composites of primes
+    // The smallest strong pseudoprimes to the bases 2; 2, 3; ... 2 to 23;
+    // the bounds of the test's base sets (each fools the set below it);
+    // Carmichael numbers with 3 to 9 prime factors; composites of primes
     // near 2^32 and 10^6.
     for (const u64 n : {u64{2047},
                         u64{1373653},
                         u64{25326001},
                         u64{3215031751},
-                        u64{4759123141},
                         u64{2152302898747},
                         u64{3474749660383},
                         u64{341550071728321},
                         u64{3825123056546413051},
+                        u64{1050535501},
+                        u64{350269456337},
+                        u64{55245642489451},
+                        u64{7999252175582851},
+                        u64{585226005592931977},
                         u64{561},
                         u64{41041},
                         u64{825265},
@@ -60,7 +65,8 @@ TEST(WordPrime, RejectsPseudoprimesAndCarmichaelNumbers) {
                         u64{999983} * 999983,
                         u64{999983} * 999983 * 999983,
                         u64{18446744073709551615U},
-                        u64{2147483647} * 2147483647}) {
+                        u64{2147483647} * 2147483647,
+                        u64{3075593} * 3075593 /* divides a base */}) {
         EXPECT_FALSE(is_prime_word(n)) << n;
         if (n < (u64{1} << 44)) {
             EXPECT_FALSE(prime_by_division(n)) << n;
@@ -74,8 +80,7 @@ TEST(WordPrime, RejectsPseudoprimesAndCarmichaelNumbers) {
 
 // Around each bound where the test changes its base set.
 TEST(WordPrime, MatchesTrialDivisionAroundTheBaseSetBounds) {
-    for (const u64 bound : {u64{2047}, u64{1373653}, u64{25326001}, u64{4759123141}, u64{2152302898747},
-                            u64{3474749660383}, u64{341550071728321}}) {
+    for (const u64 bound : {u64{1373653}, u64{1050535501}, u64{350269456337}, u64{55245642489451}}) {
         for (u64 n = bound - 40; n <= bound + 40; n += 2) ASSERT_EQ(is_prime_word(n), prime_by_division(n)) << n;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "digits/digits.h"
 #include "trial/trial.h"
@@ -40,8 +41,8 @@ struct ReportBlock {
 
 template <std::size_t N>
 char* put(char* p, const char (&s)[N]) {
-    for (std::size_t i = 0; i + 1 < N; ++i) *p++ = s[i];
-    return p;
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
 }
 
 // The decimal digits of v, most significant first.

@@ -34,6 +34,7 @@ void normalize(Limbs& x) {
 }
 
 void load_limbs(const DigitArray& a, Limbs& x) {
+    assert(digit_count <= MAX_DIGITS);
     x.w[0] = 0;
     x.n = 1;
     for (int i = digit_count - 1; i >= 0;) {
@@ -50,6 +51,8 @@ void load_limbs(const DigitArray& a, Limbs& x) {
             x.w[j] = static_cast<u64>(t);
             carry = static_cast<u64>(t >> 64);
         }
+        // Below 10^MAX_DIGITS the value always fits.
+        assert(carry == 0 || x.n < MAX_LIMBS);
         if (carry != 0 && x.n < MAX_LIMBS) x.w[x.n++] = carry;
     }
 }
@@ -72,8 +75,18 @@ u32 divide_limbs(Limbs& x, u32 d) {
 }
 
 void store_digits(Limbs x, DigitArray& a) {
-    constexpr u32 CHUNK = 1000000000;  // nine digits at a time
     int count = 0;
+    if (x.n == 1) {
+        // One word: division by the constant 10 is a multiplication.
+        u64 v = x.w[0];
+        do {
+            a.digit[count++] = static_cast<std::int32_t>(v % 10);
+            v /= 10;
+        } while (v != 0);
+        digit_count = count;
+        return;
+    }
+    constexpr u32 CHUNK = 1000000000;  // nine digits at a time
     for (;;) {
         u32 r = divide_limbs(x, CHUNK);
         const bool last = x.n == 1 && x.w[0] == 0;
@@ -87,6 +100,8 @@ void store_digits(Limbs x, DigitArray& a) {
 }
 
 void add_factor(FactorList& found, u64 prime, int exponent) {
+    // A number of MAX_DIGITS digits has fewer distinct primes (asserted above).
+    assert(found.count < MAX_FACTORS && prime < static_cast<u64>(TRIAL_LIMIT) && exponent > 0);
     if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
@@ -252,10 +267,14 @@ int scan_small(u64& x, int i, int end, FactorList& found) {
         bool hit = false;
         for (int k = i; k < i + CHUNK; ++k) hit |= x * t.inverse[k] <= t.bound[k];
         if (!hit) continue;
-        for (int k = i; k < i + CHUNK; ++k) {
+        unsigned hits = 0;
+        for (int k = 0; k < CHUNK; ++k) hits |= static_cast<unsigned>(x * t.inverse[i + k] <= t.bound[i + k]) << k;
+        // The primes that divide x still divide it once the others are out.
+        for (; hits != 0; hits &= hits - 1) {
+            const int k = i + std::countr_zero(hits);
             int e = 0;
             for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
-            if (e > 0) add_factor(found, t.prime[k], e);
+            add_factor(found, t.prime[k], e);
         }
     }
     return i;

@@ -63,15 +63,16 @@ static_assert(inverse_mod_2_64(~u64{0}) * ~u64{0} == 1, "five Newton steps reach
    Write n - 1 = d 2^s with d odd. A prime n makes every base a (not a
    multiple of n) satisfy a^d == 1 or a^(d 2^i) == -1 for some i < s; a
    composite n satisfies this for at most a quarter of the bases. The bases
-   below are the sets for which no composite below the stated bound passes
-   them all, found by exhaustive search: Pomerance, Selfridge and Wagstaff
-   (1980) and Jaeschke (1993) for the small primes and {2, 7, 61}, Sinclair
-   (2011) for the seven bases that cover every n < 2^64.
+   below are sets for which no composite below the stated bound passes them
+   all: {2, 3} from Pomerance, Selfridge and Wagstaff (1980); the sets of two
+   to six larger bases, and the seven that cover every n < 2^64, are the
+   records of the searches by Sinclair, Worley and others (2011). A base
+   that is a multiple of n says nothing and counts as passed; every composite
+   divisor of a base within its set's range fails another base of the set.
 
    All bases share the exponent d, so their powers are computed in lockstep:
    K independent multiplication chains fill the multiplier's pipeline, and K
-   bases cost little more than one. A base that is a multiple of n says
-   nothing and counts as passed. */
+   bases cost little more than one. */
 template <int K>
 bool passes_bases(const Montgomery& m, const u64 (&bases)[K]) {
     const int s = std::countr_zero(m.n - 1);
@@ -103,24 +104,26 @@ bool passes_bases(const Montgomery& m, const u64 (&bases)[K]) {
     return true;
 }
 
-constexpr u64 BASES_2[] = {2};
-constexpr u64 BASES_2_3[] = {2, 3};
-constexpr u64 BASES_2_5[] = {2, 3, 5};
-constexpr u64 BASES_2_7_61[] = {2, 7, 61};
-constexpr u64 BASES_2_11[] = {2, 3, 5, 7, 11};
-constexpr u64 BASES_2_13[] = {2, 3, 5, 7, 11, 13};
-constexpr u64 BASES_2_17[] = {2, 3, 5, 7, 11, 13, 17};
+constexpr u64 BASES_1373653[] = {2, 3};
+constexpr u64 BASES_1050535501[] = {336781006125, 9639812373923155};
+constexpr u64 BASES_350269456337[] = {4230279247111683200, 14694767155120705706U, 16641139526367750375U};
+constexpr u64 BASES_55245642489451[] = {2, 141889084524735, 1199124725622454117, 11096072698276303650U};
+constexpr u64 BASES_7999252175582851[] = {2, 4130806001517, 149795463772692060, 186635894390467037,
+                                          3967304179347715805};
+constexpr u64 BASES_585226005592931977[] = {
+    2, 123635709730000, 9233062284813009, 43835965440333360, 761179012939631437, 1263739024124850375};
 constexpr u64 BASES_ALL[] = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
 
+// Each bound is the smallest composite that passes the bases of its own set
+// and the first number handed to the next set.
 bool passes_miller_rabin(u64 n) {
     const Montgomery m(n);
-    if (n < 2047) return passes_bases(m, BASES_2);
-    if (n < 1373653) return passes_bases(m, BASES_2_3);
-    if (n < 25326001) return passes_bases(m, BASES_2_5);
-    if (n < 4759123141) return passes_bases(m, BASES_2_7_61);
-    if (n < 2152302898747) return passes_bases(m, BASES_2_11);
-    if (n < 3474749660383) return passes_bases(m, BASES_2_13);
-    if (n < 341550071728321) return passes_bases(m, BASES_2_17);
+    if (n < 1373653) return passes_bases(m, BASES_1373653);
+    if (n < 1050535501) return passes_bases(m, BASES_1050535501);
+    if (n < 350269456337) return passes_bases(m, BASES_350269456337);
+    if (n < 55245642489451) return passes_bases(m, BASES_55245642489451);
+    if (n < 7999252175582851) return passes_bases(m, BASES_7999252175582851);
+    if (n < 585226005592931977) return passes_bases(m, BASES_585226005592931977);
     return passes_bases(m, BASES_ALL);
 }
 
