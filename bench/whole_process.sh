@@ -75,5 +75,5 @@ label="primora -generate (random: 100 runs)" single -w 5 -r 100 "$binary -genera
 if grep -q "Warning" "$log"; then
     echo
     echo "hyperfine's warnings:"
-    grep "Warning" "$log" | sort -u | sed 's/^ */  /'
+    grep "Warning" "$log" | sed -E 's/^ */  /; s/ \([0-9.]+ [mu]?s\)//' | sort -u
 fi
