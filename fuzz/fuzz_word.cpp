@@ -80,9 +80,9 @@ void run(u64 n) {
     expect(left == (expected.empty() ? text : std::to_string(rest)), "the digits left are the rest", n);
 
     const std::string rest_text = std::to_string(rest);
-    const int code = rest <= static_cast<u64>(REST_LIMIT)                            ? RESULT_OK
+    const int code = rest <= static_cast<u64>(REST_LIMIT)                   ? RESULT_OK
                      : static_cast<int>(rest_text.size()) > REST_MAX_DIGITS ? RESULT_REST_TOO_LONG
-                                                                              : RESULT_REST_TOO_LARGE;
+                                                                            : RESULT_REST_TOO_LARGE;
     expect(check_candidate(text.c_str()) == code, "the candidate check agrees", n);
 
     // A rest has no prime factor below the limit; where it is small enough

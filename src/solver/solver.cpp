@@ -21,6 +21,8 @@ namespace {
 constexpr int REPORT_CAPACITY = 26 + MAX_DIGITS + 5 + MAX_FACTORS * 13 + 7 + MAX_DIGITS + 1;
 constexpr int BLOCK_SIZE = 32768;
 static_assert(BLOCK_SIZE >= 2 * REPORT_CAPACITY, "a block holds several reports");
+static_assert(MAX_DIGITS * 10 / 3 < 1000 && TRIAL_LIMIT <= 1000000,
+              "an exponent has at most three digits (2^1000 > 10^MAX_DIGITS), a prime at most six");
 
 // Reports are written into one block and handed to the stream whole, when
 // the block is full and when the solver returns. On a terminal each report

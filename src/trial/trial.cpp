@@ -86,7 +86,7 @@ void store_digits(Limbs x, DigitArray& a) {
         digit_count = count;
         return;
     }
-    constexpr u32 CHUNK = 1000000000;  // nine digits at a time
+    constexpr u32 CHUNK = 1000000000;  // nine digits at a time, a divisor below 2^32
     for (;;) {
         u32 r = divide_limbs(x, CHUNK);
         const bool last = x.n == 1 && x.w[0] == 0;
@@ -134,24 +134,30 @@ void divide_out_twos(Limbs& x, FactorList& found) {
 /* Divisibility of N = sum l_j 2^(64 j) by the three primes of one group.
 
    With the powers c_j = 2^(64 j) mod M precomputed, T = l_0 + sum c_j l_j is
-   congruent to N mod M and, as each term is below 2^124, fits 128 bits with
-   room to spare. Montgomery's reduction brings T to one word without any
-   division: with q = (T mod 2^64) * M^-1 mod 2^64, the product q M agrees
-   with T in its low word, so T - q M is an exact multiple of 2^64 and
+   congruent to N mod M. Montgomery's reduction (Montgomery 1985) brings T to
+   one word without any division: with q = (T mod 2^64) * M^-1 mod 2^64, the
+   product q M agrees with T in its low word, so T - q M is an exact multiple
+   of 2^64 and
 
-       a = floor(T / 2^64) - floor(q M / 2^64) + M  ==  T 2^-64  (mod M),
+       a = floor(T / 2^64) - floor(q M / 2^64) + M  ==  T 2^-64  (mod M).
 
-   a positive value below 2^64. A prime p of M divides N exactly when it
-   divides a, since 2 is invertible mod p.
+   The bounds: M < 2^60 (three primes below 2^20, asserted with the tables),
+   so each c_j < 2^60 and, with at most five terms besides l_0,
+   T < 2^64 + 5 * 2^64 * 2^60 < 2^127: the sum fits 128 bits. Then
+   floor(T / 2^64) < 1 + 5 * 2^60 and 0 <= floor(q M / 2^64) < M, so
+   0 < a < 1 + 5 * 2^60 + 2^60 < 2^63: a is positive and fits one word. A
+   prime p of M divides N exactly when it divides a, since 2 is invertible
+   mod p.
 
-   The test of p | a is the multiply-and-compare of Granlund and Montgomery:
-   multiplication by the odd p is a bijection on the words mod 2^64, mapping
-   the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i themselves; so
-   p divides a exactly when a p^-1 mod 2^64 <= floor((2^64 - 1) / p).
-   The group compares all three products with the bound of its smallest
-   prime, which is the largest of the three bounds: a divisor is never
-   missed, and the rare false alarm (a p^-1 between the bounds) costs one
-   division that finds nothing, as every hit is confirmed by dividing.
+   The test of p | a is the multiply-and-compare of Granlund and Montgomery
+   (1994): multiplication by the odd p is a bijection on the words mod 2^64,
+   mapping the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i
+   themselves; so p divides a exactly when a p^-1 mod 2^64 <=
+   floor((2^64 - 1) / p). The group compares all three products with the
+   bound of its smallest prime, which is the largest of the three bounds: a
+   divisor is never missed, and the rare false alarm (a p^-1 between the
+   bounds) costs one division that finds nothing, as every hit is confirmed
+   by dividing.
 
    A group thus costs n - 1 wide products, two for the reduction and three
    short ones for the tests, with no dependency between groups. */
@@ -294,6 +300,13 @@ constexpr int RHO_BUDGET = 4096;
 static_assert(SMALL_SCAN_END_32 % (CHUNK * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END_32 <= SMALL_SCAN_END,
               "the small scans end at a group");
 
+// Every part that split_word keeps has no prime below the small scan's end,
+// of 12 bits, so a word holds at most five of its primes: five parts at once.
+constexpr int PART_CAPACITY = 8;
+static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END_32 - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
+              "the parts of a word fit");
+static_assert(static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT < (u64{1} << 40), "p * p of a trial prime fits a word");
+
 // The first group whose smallest prime p has p * p > x, or the group count.
 int stop_group(const TrialTables& tables, u64 x) {
     int lo = 0;
@@ -315,8 +328,7 @@ int stop_group(const TrialTables& tables, u64 x) {
 // primes with rho; divides those below TRIAL_LIMIT out of x and lists them,
 // in any order. Returns false when the steps ran out first.
 bool split_word(u64& x, u64 p, FactorList& found) {
-    // Every part is a product of at least two primes of 2 bits or more.
-    u64 part[32];
+    u64 part[PART_CAPACITY];
     int parts = 0;
     part[parts++] = x;
     int budget = RHO_BUDGET;
@@ -328,7 +340,7 @@ bool split_word(u64& x, u64 p, FactorList& found) {
         }
         const u64 d = rho_factor(m, budget);
         if (d == 0) return false;
-        assert(parts + 2 <= 32);
+        assert(parts + 2 <= PART_CAPACITY);
         part[parts++] = d;
         part[parts++] = m / d;
     }

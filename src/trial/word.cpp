@@ -5,6 +5,7 @@
 #include "trial/word.h"
 
 #include <bit>
+#include <cassert>
 
 namespace primora {
 
@@ -36,7 +37,9 @@ struct Montgomery {
           inverse(inverse_mod_2_64(modulus)),
           one((0 - modulus) % modulus),
           minus_one(modulus - one),
-          r_squared(static_cast<u64>(static_cast<u128>(one) * one % modulus)) {}
+          r_squared(static_cast<u64>(static_cast<u128>(one) * one % modulus)) {
+        assert(modulus % 2 == 1 && modulus > 1);
+    }
 
     [[nodiscard]] u64 reduce(u128 t) const {
         const u64 m = static_cast<u64>(t) * inverse;
