@@ -12,12 +12,14 @@
 #include "instance/instance.h"
 #include "solver/solver.h"
 #include "support/every_integer.h"
+#include "support/random_numbers.h"
 #include "trial/trial.h"
 #include "workloads.h"
 
 namespace {
 
 using namespace primora;
+using testing::random_digits;
 
 struct Number {
     DigitArray digits;
@@ -72,11 +74,7 @@ BENCHMARK(BM_engine_96_digits_smooth)->Unit(benchmark::kMicrosecond);
 void BM_check_candidate(benchmark::State& state) {
     std::mt19937 rng(3);
     std::vector<std::string> candidates;
-    for (int i = 0; i < 64; ++i) {
-        std::string text(1, static_cast<char>('1' + rng() % 9));
-        while (static_cast<std::int64_t>(text.size()) < state.range(0)) text += static_cast<char>('0' + rng() % 10);
-        candidates.push_back(text);
-    }
+    for (int i = 0; i < 64; ++i) candidates.push_back(testing::random_digits(rng, static_cast<int>(state.range(0))));
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(check_candidate(candidates[i++ % candidates.size()].c_str()));
 }

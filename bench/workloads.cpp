@@ -3,32 +3,23 @@
 
 #include "workloads.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
 #include "digits/digits.h"
 #include "instance/instance.h"
 #include "support/decimal_text.h"
+#include "support/primes.h"
+#include "support/random_numbers.h"
 #include "trial/trial.h"
 
 namespace primora::bench {
 
 namespace {
 
+using testing::random_digits;
 using u64 = std::uint64_t;
-
-std::string random_digits(std::mt19937_64& rng, int length) {
-    std::string text(1, static_cast<char>('1' + rng() % 9));
-    while (static_cast<int>(text.size()) < length) text += static_cast<char>('0' + rng() % 10);
-    return text;
-}
-
-bool prime_by_division(u64 n) {
-    for (u64 d = 2; d * d <= n; ++d) {
-        if (n % d == 0) return false;
-    }
-    return n >= 2;
-}
 
 }  // namespace
 
@@ -75,10 +66,8 @@ std::vector<std::string> rough_100_digits(int count) {
 }
 
 std::vector<std::string> smooth_96_digits(int count) {
-    std::vector<u64> primes;
-    for (u64 p = 900001; p < static_cast<u64>(TRIAL_LIMIT); p += 2) {
-        if (prime_by_division(p)) primes.push_back(p);
-    }
+    const auto& all = testing::trial_primes();
+    const std::vector<std::uint32_t> primes(std::lower_bound(all.begin(), all.end(), 900000U), all.end());
     std::mt19937_64 rng(5);
     std::vector<std::string> out;
     while (static_cast<int>(out.size()) < count) {

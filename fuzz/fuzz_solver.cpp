@@ -13,6 +13,7 @@
 #include "instance/instance.h"
 #include "solver/solver.h"
 #include "support/decimal_text.h"
+#include "support/primes.h"
 
 namespace {
 
@@ -72,10 +73,7 @@ bool no_small_divisor(const std::string& text) {
     static const std::vector<std::vector<std::uint64_t>> chunks = [] {
         std::vector<std::vector<std::uint64_t>> out(1);
         std::uint64_t product = 1;
-        for (std::uint64_t p = 2; p < 100; ++p) {
-            bool prime = true;
-            for (std::uint64_t d = 2; d * d <= p; ++d) prime = prime && p % d != 0;
-            if (!prime) continue;
+        for (const std::uint64_t p : testing::primes_below(100)) {
             if (product > (std::uint64_t{1} << 57) / p) {
                 out.emplace_back();
                 product = 1;

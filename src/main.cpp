@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* VERSION_ID = "$Id: primora 795 2022-02-12 12:56:16Z wk $";
+using primora::VERSION_ID;
 
 void print_help(const char* program) {
     using primora::TASK_LABEL;

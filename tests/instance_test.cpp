@@ -123,6 +123,8 @@ TEST(GenerateInstance, ProgressCountsTheAttempts) {
         EXPECT_EQ(dots, 0) << "attempts after the last number";
         (count == 1 ? saw_one : saw_many) = true;
     }
+    // Both forms of the banner: "number" once, "numbers" otherwise.
+    EXPECT_TRUE(saw_one);
     EXPECT_TRUE(saw_many);
 }
 

@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "instance/instance.h"
+#include "support/decimal_text.h"
 #include "support/every_integer.h"
+#include "support/primes.h"
+#include "support/random_numbers.h"
 #include "trial/word.h"
 
 namespace primora {
 namespace {
+
+using testing::decimal_times;
+using testing::random_digits;
 
 #ifdef PRIMORA_SANITIZED
 constexpr int ROUNDS = 2;
@@ -59,54 +65,18 @@ void expect_same(const std::string& text) {
     EXPECT_EQ(fast.code, slow.code);
 }
 
-std::vector<int> primes_below(int limit) {
-    std::vector<bool> composite(static_cast<std::size_t>(limit), false);
-    std::vector<int> primes;
-    for (int i = 2; i < limit; ++i) {
-        if (composite[static_cast<std::size_t>(i)]) continue;
-        primes.push_back(i);
-        for (long long j = 1LL * i * i; j < limit; j += i) composite[static_cast<std::size_t>(j)] = true;
-    }
-    return primes;
-}
-
-const std::vector<int>& primes() {
-    static const std::vector<int> p = primes_below(TRIAL_LIMIT);
-    return p;
-}
-
-// Decimal text times a small factor.
-std::string times(const std::string& n, long long m) {
-    std::string out;
-    long long carry = 0;
-    for (auto it = n.rbegin(); it != n.rend(); ++it) {
-        const long long v = (*it - '0') * m + carry;
-        out.insert(out.begin(), static_cast<char>('0' + v % 10));
-        carry = v / 10;
-    }
-    for (; carry > 0; carry /= 10) out.insert(out.begin(), static_cast<char>('0' + carry % 10));
-    return out;
-}
-
 // A product of random primes from [lo, hi) with at most max_digits digits.
 std::string smooth(std::mt19937_64& rng, int lo, int hi, std::size_t max_digits) {
-    const auto& p = primes();
-    const auto first = std::lower_bound(p.begin(), p.end(), lo) - p.begin();
-    const auto last = std::lower_bound(p.begin(), p.end(), hi) - p.begin();
+    const auto& p = testing::trial_primes();
+    const auto first = std::lower_bound(p.begin(), p.end(), static_cast<std::uint32_t>(lo)) - p.begin();
+    const auto last = std::lower_bound(p.begin(), p.end(), static_cast<std::uint32_t>(hi)) - p.begin();
     std::uniform_int_distribution<long> pick(first, last - 1);
     std::string n = "1";
     for (;;) {
-        const std::string next = times(n, p[static_cast<std::size_t>(pick(rng))]);
+        const std::string next = decimal_times(n, p[static_cast<std::size_t>(pick(rng))]);
         if (next.size() > max_digits) return n;
         n = next;
     }
-}
-
-std::string random_digits(std::mt19937_64& rng, int length) {
-    std::string s;
-    for (int i = 0; i < length; ++i) s += static_cast<char>('0' + rng() % 10);
-    if (s[0] == '0' && length > 1) s[0] = '1';
-    return s;
 }
 
 TEST(TrialDivide, MatchesEveryIntegerOnFixedCases) {
@@ -135,12 +105,12 @@ TEST(TrialDivide, MatchesEveryIntegerOnFixedCases) {
 
 TEST(TrialDivide, MatchesEveryIntegerOnPrimePowers) {
     std::string two = "1";
-    for (int i = 0; i < 332; ++i) two = times(two, 2);  // 2^332, 100 digits
+    for (int i = 0; i < 332; ++i) two = decimal_times(two, 2);  // 2^332, 100 digits
     expect_same(two);
     std::string big = "1";
-    while (times(big, 999983).size() <= 100) big = times(big, 999983);
+    while (decimal_times(big, 999983).size() <= 100) big = decimal_times(big, 999983);
     expect_same(big);
-    expect_same(times(times("1", 999979), 999979));
+    expect_same(decimal_times(decimal_times("1", 999979), 999979));
 }
 
 TEST(TrialDivide, MatchesEveryIntegerOnRandomNumbers) {
@@ -160,8 +130,8 @@ TEST(TrialDivide, MatchesEveryIntegerOnSmoothNumbers) {
         expect_same(smooth(rng, 2, TRIAL_LIMIT, 1 + rng() % 100));
         expect_same(smooth(rng, 900000, TRIAL_LIMIT, 96));
         // Rests of seven and eight digits after smooth parts.
-        expect_same(times(smooth(rng, 2, 1000, 90), 1000003));
-        expect_same(times(smooth(rng, 2, 1000, 90), 10000019));
+        expect_same(decimal_times(smooth(rng, 2, 1000, 90), 1000003));
+        expect_same(decimal_times(smooth(rng, 2, 1000, 90), 10000019));
     }
 }
 
@@ -178,7 +148,7 @@ TEST(TrialDivide, MatchesWordArithmeticOnShortNumbers) {
         trial_divide(a, found);
         std::vector<std::pair<int, int>> expected;
         std::uint64_t rest = n;
-        for (const int p : primes()) {
+        for (const std::uint32_t p : testing::trial_primes()) {
             const auto d = static_cast<std::uint64_t>(p);
             if (d * d > rest) break;
             int k = 0;
@@ -218,12 +188,12 @@ void expect_like_division(u128 n) {
     SCOPED_TRACE(text);
     std::vector<std::pair<int, int>> expected;
     u128 rest = n;
-    for (const int p : primes()) {
+    for (const std::uint32_t p : testing::trial_primes()) {
         const auto d = static_cast<u128>(p);
         if (d * d > rest) break;
         int k = 0;
         for (; rest % d == 0; rest /= d) ++k;
-        if (k > 0) expected.emplace_back(p, k);
+        if (k > 0) expected.emplace_back(static_cast<int>(p), k);
     }
     if (rest > 1 && rest < static_cast<u128>(TRIAL_LIMIT)) {
         expected.emplace_back(static_cast<int>(rest), 1);
@@ -249,7 +219,7 @@ std::uint64_t prime_in(std::mt19937_64& rng, std::uint64_t lo, std::uint64_t hi)
 
 TEST(TrialDivideWord, MatchesDivisionOnPrimeAndCompositeCofactors) {
     std::mt19937_64 rng(41);
-    const auto& p = primes();
+    const auto& p = testing::trial_primes();
     auto small = [&] { return static_cast<u128>(p[rng() % 1000]); };                 // below 7,920
     auto large = [&] { return static_cast<u128>(p[p.size() - 1 - rng() % 5000]); };  // near 10^6
     for (int round = 0; round < 60; ++round) {
@@ -290,10 +260,10 @@ TEST(TrialDivideWord, MatchesDivisionOnPowersPseudoprimesAndRests) {
 TEST(TrialDivideWord, MatchesEveryIntegerOnOneWordShapes) {
     const std::string q = "999983";
     for (const std::string& n : {
-             times(times("1", 999983), 999983),                 // a square near 10^6
-             times(times(times("1", 999983), 999983), 999983),  // a cube
-             times(times(times("1", 999983), 999979), 999961),  // three near 10^6
-             times(times("1", 4294967291), 4294967279),         // two near 2^32
+             decimal_times(decimal_times("1", 999983), 999983),                 // a square near 10^6
+             decimal_times(decimal_times(decimal_times("1", 999983), 999983), 999983),  // a cube
+             decimal_times(decimal_times(decimal_times("1", 999983), 999979), 999961),  // three near 10^6
+             decimal_times(decimal_times("1", 4294967291), 4294967279),         // two near 2^32
              std::string("3825123056546413051"),                // strong pseudoprime to 2 .. 23
              std::string("18446744073709551557"),               // largest prime below 2^64
              std::string("55340232221128654671"),               // 3 (2^64 - 59)

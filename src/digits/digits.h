@@ -1,6 +1,7 @@
 // Long natural numbers as arrays of decimal digits, least significant first,
-// with one process-wide digit count, and the few operations the trial
-// division needs: loading, printing, remainder and division by a small divisor.
+// with one process-wide digit count, and their operations: loading, printing,
+// the zero test and the rest limit; remainder and division by a small divisor
+// are the plain trial division that the engine in src/trial must match.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ constexpr int RESULT_REST_TOO_LONG = 102;
 constexpr int RESULT_REST_TOO_LARGE = 103;
 
 constexpr const char* TASK_LABEL = "2b";
+// The reference's version identifier, shown by its help text and the judge.
+constexpr const char* VERSION_ID = "$Id: primora 795 2022-02-12 12:56:16Z wk $";
 constexpr const char* MSG_BAD_INPUT = "Error: Chybny vstup!\n";
 constexpr const char* MSG_NO_MEMORY = "ERROR: Cannot allocate malloc() memory!\n";
 

@@ -34,17 +34,18 @@ int check_candidate(const char* text) {
     return rest_within_limit(a);
 }
 
-void generate_instance(std::FILE* out, std::FILE* err) {
-    const int m = std::rand() % MAX_COUNT;
+void generate_instance(std::FILE* out, std::FILE* err, RandomSource random) {
+    const auto next = [random] { return random.draw(random.state); };
+    const int m = next() % MAX_COUNT;
     const int count = m + 1;
     std::fprintf(err, "Generate %d possibly large %s", count, m == 0 ? "number" : "numbers");
     char candidate[MAX_DIGITS + 1];
     for (int i = 1; i <= count; ++i) {
         do {
             std::memset(candidate, 0, sizeof candidate);
-            const int length = MIN_LENGTH + std::rand() % LENGTH_CHOICES;
-            candidate[0] = DIGIT_CHARS[1 + std::rand() % 9];
-            for (int j = 1; j < length; ++j) candidate[j] = DIGIT_CHARS[std::rand() % 10];
+            const int length = MIN_LENGTH + next() % LENGTH_CHOICES;
+            candidate[0] = DIGIT_CHARS[1 + next() % 9];
+            for (int j = 1; j < length; ++j) candidate[j] = DIGIT_CHARS[next() % 10];
             std::fputc('.', err);
             std::fflush(err);
         } while (check_candidate(candidate) != RESULT_OK);
@@ -55,6 +56,10 @@ void generate_instance(std::FILE* out, std::FILE* err) {
     }
     std::fputc('\n', err);
     std::fputs("0\n", out);
+}
+
+void generate_instance(std::FILE* out, std::FILE* err) {
+    generate_instance(out, err, RandomSource{[](void*) { return std::rand(); }, nullptr});
 }
 
 void run_generator(std::FILE* out, std::FILE* err) {

@@ -12,7 +12,17 @@ namespace primora {
 // RESULT_REST_TOO_LARGE. Writes nothing.
 int check_candidate(const char* text);
 
-// Writes one instance drawn with rand() to out, and the progress line to err.
+// A source of non-negative pseudo-random draws: draw(state) is called once
+// per draw, in generator mode's order, and reduced with the remainder operator.
+struct RandomSource {
+    int (*draw)(void* state);
+    void* state;
+};
+
+// Writes one instance drawn from random to out, and the progress line to err.
+void generate_instance(std::FILE* out, std::FILE* err, RandomSource random);
+
+// generate_instance drawing from the C library's rand().
 void generate_instance(std::FILE* out, std::FILE* err);
 
 // Generator mode: seeds rand() from the clock, writes the banner to err and

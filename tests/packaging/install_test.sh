@@ -14,6 +14,8 @@ check_tree() {
     [ -f "$root/share/man/man1/primora.1" ] || fail "no primora.1"
     [ "$(cat "$root/share/man/man1/generate.1")" = ".so man1/primora.1" ] || fail "generate.1 does not point to primora.1"
     [ -f "$root/share/doc/primora/README.md" ] || fail "no README"
+    [ -f "$root/share/man/man1/primora-judge.1" ] || fail "no primora-judge.1"
+    "$root/bin/primora-judge" -n 3 --memory 0 "$root/bin/primora" >"$work/judged" || fail "the judge failed the installed primora"
     "$root/bin/primora" -h 2>"$work/help" || fail "primora -h failed"
     grep -qx "$root/bin/primora \[-generate\] \[-h\]" "$work/help" || fail "usage line"
     "$root/bin/generate" 2>/dev/null >"$work/instance" || fail "generate failed"

@@ -8,8 +8,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 expected="bin/generate
 bin/primora
+bin/primora-judge
 share/doc/primora/README.md
 share/man/man1/generate.1
+share/man/man1/primora-judge.1
 share/man/man1/primora.1"
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G "TGZ;DEB" >cpack.log) || { cat "$work/cpack.log"; fail "cpack"; }

@@ -1,0 +1,156 @@
+// Leaving no process behind: the registry of running cases' process groups,
+// the judge as child subreaper, the termination handler and the sweep of
+// processes that escaped their group.
+
+#include "judge/reap.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace primora {
+
+namespace {
+
+constexpr int MAX_RUNNING = 1024;
+
+// Leaders of the running cases' process groups, 0 for a free slot. Read by
+// the termination handler, so plain atomics; changed under fork_mutex().
+std::atomic<pid_t> running[MAX_RUNNING];
+
+extern "C" void on_termination(int signal_number) {
+    for (auto& slot : running) {
+        const pid_t leader = slot.load();
+        if (leader > 0) kill(-leader, SIGKILL);
+    }
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+bool is_running_leader(pid_t pid) {
+    for (const auto& slot : running) {
+        if (slot.load() == pid) return true;
+    }
+    return false;
+}
+
+#ifdef __linux__
+// The judge's children: every thread's "children" list, or, on kernels
+// without it, every process whose parent is the judge.
+std::vector<pid_t> list_children() {
+    std::vector<pid_t> children;
+    const pid_t self = getpid();
+    bool listed = false;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.') continue;
+            const std::string name = std::string("/proc/self/task/") + task->d_name + "/children";
+            std::FILE* file = std::fopen(name.c_str(), "r");
+            if (file == nullptr) continue;
+            listed = true;
+            for (long pid = 0; std::fscanf(file, "%ld", &pid) == 1;) children.push_back(static_cast<pid_t>(pid));
+            std::fclose(file);
+        }
+        closedir(tasks);
+    }
+    if (listed) return children;
+    if (DIR* processes = opendir("/proc")) {
+        while (const dirent* entry = readdir(processes)) {
+            const long pid = std::strtol(entry->d_name, nullptr, 10);
+            if (pid <= 0) continue;
+            const std::string name = std::string("/proc/") + entry->d_name + "/stat";
+            std::FILE* file = std::fopen(name.c_str(), "r");
+            if (file == nullptr) continue;
+            char line[1024];
+            const bool read = std::fgets(line, sizeof line, file) != nullptr;
+            std::fclose(file);
+            const std::string text = read ? line : "";
+            const std::size_t close = text.rfind(')');
+            long parent = 0;
+            if (close != std::string::npos && std::sscanf(text.c_str() + close + 1, " %*c %ld", &parent) == 1 &&
+                parent == self) {
+                children.push_back(static_cast<pid_t>(pid));
+            }
+        }
+        closedir(processes);
+    }
+    return children;
+}
+#endif
+
+}  // namespace
+
+std::mutex& fork_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void register_running(pid_t leader) {
+    for (auto& slot : running) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, leader)) return;
+    }
+}
+
+void unregister_running(pid_t leader) {
+    for (auto& slot : running) {
+        pid_t expected = leader;
+        if (slot.compare_exchange_strong(expected, 0)) return;
+    }
+}
+
+bool prepare_judge_process() {
+    // A closed standard stream would let a case's pipe take its number, and
+    // the program would lose that stream at exec.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = on_termination;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+#ifdef __linux__
+    return prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) == 0;
+#else
+    return false;
+#endif
+}
+
+void sweep_orphans() {
+#ifdef __linux__
+    // Killing an orphan hands its own children to the judge, so sweep until
+    // a round finds nothing; a bounded number of rounds.
+    for (int round = 0; round < 64; ++round) {
+        std::vector<pid_t> killed;
+        {
+            const std::lock_guard<std::mutex> lock(fork_mutex());
+            for (const pid_t child : list_children()) {
+                if (is_running_leader(child)) continue;
+                // A member of a running case's group is that case's to end.
+                const pid_t group = getpgid(child);
+                if (group != child && is_running_leader(group)) continue;
+                if (group == child) kill(-child, SIGKILL);
+                kill(child, SIGKILL);
+                killed.push_back(child);
+            }
+        }
+        if (killed.empty()) return;
+        for (const pid_t child : killed) waitpid(child, nullptr, 0);
+    }
+#endif
+}
+
+}  // namespace primora

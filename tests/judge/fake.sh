@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Fake solutions for the judge's tests: each mis-behaves in one way around
+# the real reference ($PRIMORA). Usage: fake.sh MODE. Processes that must not
+# outlive the judge add their pids to $FAKE_PIDS.
+case $1 in
+    good) exec "$PRIMORA" ;;
+    byte) "$PRIMORA" | sed '1s/je:/je;/'; exit "${PIPESTATUS[0]}" ;;
+    no-newline) "$PRIMORA" | head -c -1; exit "${PIPESTATUS[0]}" ;;
+    wrong-stream) "$PRIMORA" 3>&1 1>&2 2>&3 ;;
+    status) "$PRIMORA"; exit $(($? + 1)) ;;
+    hang) sleep 1000 & echo $! >>"$FAKE_PIDS"; wait ;;
+    escape) setsid sleep 1000 & echo $! >>"$FAKE_PIDS"; exec "$PRIMORA" ;;
+    crash) kill -SEGV $$ ;;
+    flood) exec yes ;;
+    unread) exit 0 ;;
+esac

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The judge against fake solutions: each mis-behaviour is caught with its
+# message and exit status 1, the good program passes, no process outlives the
+# judge, and the same seed gives the same cases.
+# Usage: judge_test.sh JUDGE PRIMORA ALLOC_FAKE MEMORY_MIB
+set -u
+judge=$1
+export PRIMORA=$2
+alloc_fake=$3
+memory=$4
+fakes=$(dirname "$0")/fake.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export FAKE_PIDS=$work/pids
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# An input too large for a pipe, which the unread fake never reads.
+for ((i = 0; i < 40000; i++)); do echo 123456789; done >"$work/big"
+echo 0 >>"$work/big"
+
+# mode | status | text the report must hold | further options
+while IFS='|' read -r mode status text options; do
+    : >"$FAKE_PIDS"
+    # shellcheck disable=SC2086
+    if [ "$mode" = alloc ]; then
+        "$judge" -n 2 --seed 7 -j 8 $options -- "$alloc_fake" >"$work/out" 2>"$work/err"
+    else
+        "$judge" -n 2 --seed 7 -j 8 --memory "$memory" $options -- bash "$fakes" "$mode" >"$work/out" 2>"$work/err"
+    fi
+    got=$?
+    [ "$got" -eq "$status" ] || fail "$mode: status $got, expected $status"
+    grep -qF -- "$text" "$work/out" || { fail "$mode: the report lacks: $text"; head -n 30 "$work/out" "$work/err"; }
+    [ -s "$work/err" ] && fail "$mode: standard error not empty: $(head -c 300 "$work/err")"
+    while read -r pid; do
+        kill -0 "$pid" 2>/dev/null && { fail "$mode: process $pid outlived the judge"; kill -9 "$pid"; }
+    done <"$FAKE_PIDS"
+done <<TABLE
+good|0| passed, 0 failed|
+byte|1|  stdout differs at byte offset 30 (line 1)|--save $work/saved --json $work/summary.json
+no-newline|1|(end of output)|
+wrong-stream|1|  stderr differs at byte offset 0|
+status|1|  exit status: expected 0, actual 1|
+hang|1|  exit status: expected 0, actual timed out after 0.5 s|--timeout 0.5 -j 32
+escape|0| passed, 0 failed|
+crash|1|actual killed by signal SIGSEGV|
+flood|1|  stdout: output longer than 16 MiB|
+unread|1|FAIL file $work/big|--input $work/big
+alloc|1|actual killed by signal SIGABRT (memory limit 256 MiB was in effect)|--memory 256
+TABLE
+
+[ -f "$work/saved/001-the-number-1.actual.stdout" ] || fail "--save wrote no files: $(ls "$work/saved")"
+grep -q '"name": "the number 1", "verdict": "fail", "differs": \["stdout"\]' "$work/summary.json" ||
+    fail "--json: $(head -c 400 "$work/summary.json")"
+
+# The same seed gives the same cases, another seed others.
+"$judge" --list --seed 42 -n 3 >"$work/a"
+"$judge" --list --seed 42 -n 3 >"$work/b"
+"$judge" --list --seed 43 -n 3 >"$work/c"
+cmp -s "$work/a" "$work/b" || fail "the same seed listed different cases"
+cmp -s "$work/a" "$work/c" && fail "two seeds listed the same cases"
+grep -qx "random 1 (seed 42)" "$work/a" || fail "the first random case does not use the seed itself"
+
+# A program that cannot be started, and a usage error.
+"$judge" "$work/no-such-program" >/dev/null 2>"$work/err"
+[ $? -eq 2 ] && grep -q "cannot start" "$work/err" || fail "a missing program: $(cat "$work/err")"
+"$judge" -n x "$PRIMORA" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "-n x is no usage error"
+
+[ "$failed" -eq 0 ] && echo "the judge catches every fake"
+exit "$failed"

@@ -1,0 +1,68 @@
+// The first-difference report: where it points, how it spells line ends and
+// how it shortens long lines and inputs.
+
+#include "judge/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace primora {
+namespace {
+
+TEST(FirstDifference, EqualStreamsGiveNothing) {
+    EXPECT_EQ(first_difference("stdout", "", ""), "");
+    EXPECT_EQ(first_difference("stdout", "2^2 x 3\n", "2^2 x 3\n"), "");
+}
+
+TEST(FirstDifference, ShowsTheLineOfTheFirstDifferingByte) {
+    const struct {
+        const char* expected;
+        const char* actual;
+        const char* report;
+    } cases[] = {
+        {"a je:\n2^2 x 3\n", "a je:\n2^2 x 5\n",
+         "stdout differs at byte offset 12 (line 2); expected 14 bytes, got 14\n"
+         "  expected: \"2^2 x 3\\n\"\n"
+         "  actual:   \"2^2 x 5\\n\"\n"
+         "                   ^\n"},
+        // a missing final newline, and CRLF, are visible
+        {"7\n", "7",
+         "stdout differs at byte offset 1 (line 1); expected 2 bytes, got 1\n"
+         "  expected: \"7\\n\"\n"
+         "  actual:   \"7\" (end of output)\n"
+         "              ^\n"},
+        {"7\n", "7\r\n",
+         "stdout differs at byte offset 1 (line 1); expected 2 bytes, got 3\n"
+         "  expected: \"7\\n\"\n"
+         "  actual:   \"7\\r\\n\"\n"
+         "              ^\n"},
+        {"", "\x01\"\\",
+         "stdout differs at byte offset 0 (line 1); expected 0 bytes, got 3\n"
+         "  expected: \"\" (end of output)\n"
+         "  actual:   \"\\x01\\\"\\\\\" (end of output)\n"
+         "             ^\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(first_difference("stdout", c.expected, c.actual), c.report) << c.actual;
+}
+
+TEST(FirstDifference, CutsLongLinesAroundTheDifference) {
+    const std::string head(100, '1');
+    const std::string tail(100, '2');
+    const std::string report = first_difference("stderr", head + "x" + tail + "\n", head + "y" + tail + "\n");
+    const std::string shown = "...\"" + std::string(48, '1');
+    EXPECT_NE(report.find("  expected: " + shown + "x" + std::string(63, '2') + "\"...\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  actual:   " + shown + "y"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n" + std::string(12 + 4 + 48, ' ') + "^\n"), std::string::npos) << report;
+}
+
+TEST(InputExcerpt, ShowsTheFirstLinesAndCountsTheRest) {
+    EXPECT_EQ(input_excerpt("", 3, 20), "(empty)\n");
+    EXPECT_EQ(input_excerpt("12\r\n0", 3, 20), "\"12\\r\\n\"\n\"0\"\n");
+    EXPECT_EQ(input_excerpt("1\n2\n3\n4\n5", 2, 20), "\"1\\n\"\n\"2\\n\"\n... (3 more lines)\n");
+    EXPECT_EQ(input_excerpt("123456789\n", 1, 4), "\"1234\"...\n");
+}
+
+}  // namespace
+}  // namespace primora

@@ -1,0 +1,94 @@
+// The trial-division tables against a sieve of their own: the primes of every
+// row, their count and the last one, and every per-row constant recomputed
+// from its definition, for the tables written at build time and for those the
+// builder computes at start-up.
+
+#include "trial/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/primes.h"
+
+#if __has_include("trial_table_sizes.h")
+#include "trial_table_sizes.h"
+#define PRIMORA_HAVE_TABLE_SIZES 1
+#endif
+
+namespace primora {
+namespace {
+
+using u64 = std::uint64_t;
+using tables_detail::u128;
+
+std::vector<std::uint32_t> odd_primes() {
+    std::vector<std::uint32_t> odd = testing::trial_primes();
+    odd.erase(odd.begin());  // 2
+    return odd;
+}
+
+TEST(TrialTables, HoldTheOddPrimesBelowTheLimitInGroups) {
+    const std::vector<std::uint32_t>& all = testing::trial_primes();
+    ASSERT_EQ(all.size(), 78498U);
+    EXPECT_EQ(all.back(), 999983U);
+    const std::vector<std::uint32_t> odd = odd_primes();
+    const int groups = static_cast<int>((odd.size() + PRIMES_PER_GROUP - 1) / PRIMES_PER_GROUP);
+#ifdef PRIMORA_HAVE_TABLE_SIZES
+    EXPECT_EQ(TRIAL_ODD_PRIME_COUNT, static_cast<int>(odd.size()));
+    EXPECT_EQ(TRIAL_GROUP_COUNT, groups);
+#endif
+    for (const TrialTables* t : {&trial_tables(), &computed_trial_tables()}) {
+        ASSERT_EQ(t->odd_prime_count, static_cast<int>(odd.size()));
+        ASSERT_EQ(t->group_count, groups);
+        for (int g = 0; g < groups; ++g) {
+            for (int s = 0; s < PRIMES_PER_GROUP; ++s) {
+                const std::size_t k = static_cast<std::size_t>(g * PRIMES_PER_GROUP + s);
+                ASSERT_EQ(t->primes[g].p[s], k < odd.size() ? odd[k] : 0U) << "group " << g << " slot " << s;
+            }
+        }
+    }
+}
+
+// Each column from its definition, by other means than the builder's:
+// powers of two by doubling, inverses and the bound by their defining
+// products.
+TEST(TrialTables, RowConstantsFollowFromTheirPrimes) {
+    for (const TrialTables* t : {&trial_tables(), &computed_trial_tables()}) {
+        for (int g = 0; g < t->group_count; ++g) {
+            SCOPED_TRACE(g);
+            const std::uint32_t* p = t->primes[g].p;
+            const u64* row = t->groups[g].w;
+            u64 modulus = 1;
+            for (int s = 0; s < PRIMES_PER_GROUP && p[s] != 0; ++s) modulus *= p[s];
+            ASSERT_EQ(row[MODULUS], modulus);
+            ASSERT_LT(modulus, u64{1} << 60);
+            ASSERT_EQ(modulus * row[MODULUS_INV], 1U);
+            u64 power = 1;
+            for (int j = 0; j < POWER_COUNT; ++j) {
+                for (int i = 0; i < 64; ++i) power = power * 2 % modulus;
+                ASSERT_EQ(row[POWER + j], power) << "2^" << 64 * (j + 1);
+            }
+            for (int s = 0; s < PRIMES_PER_GROUP; ++s) {
+                // An empty slot repeats the test of the group's smallest prime.
+                const u64 q = p[s] != 0 ? p[s] : p[0];
+                ASSERT_EQ(q * row[PRIME_INV + s], 1U) << "slot " << s;
+            }
+            // The bound is the largest multiplier of p_0 within 64 bits.
+            const u128 bound = row[BOUND];
+            ASSERT_TRUE(bound * p[0] <= UINT64_MAX && (bound + 1) * p[0] > UINT64_MAX);
+        }
+    }
+}
+
+TEST(OddPrimesBelow, MatchesTheSieveAtSmallLimits) {
+    for (const int limit : {0, 1, 2, 3, 4, 5, 10, 100, 7919, 7920}) {
+        std::vector<std::uint32_t> expected = testing::primes_below(static_cast<std::uint32_t>(limit));
+        if (!expected.empty()) expected.erase(expected.begin());
+        EXPECT_EQ(odd_primes_below(limit), expected) << limit;
+    }
+}
+
+}  // namespace
+}  // namespace primora

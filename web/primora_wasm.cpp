@@ -1,0 +1,144 @@
+// The library's entry points for the browser page: the solver over a byte
+// buffer, the seeded generator and the first-difference report, each leaving
+// its standard output and standard error in memory for the page's worker.
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "digits/digits.h"
+#include "instance/seeded.h"
+#include "judge/report.h"
+#include "solver/solver.h"
+#include "trial/tables.h"
+
+namespace {
+
+// Tells the worker how far the solver has read; it decides how often to
+// pass that on to the page.
+EM_JS(void, report_progress, (double done, double total), {
+    if (Module["onProgress"]) Module["onProgress"](done, total);
+});
+
+// An in-memory stream that owns its buffer and closes on every way out.
+class MemoryStream {
+  public:
+    MemoryStream() : file_(open_memstream(&data_, &size_)) {}
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream() {
+        if (file_ != nullptr) std::fclose(file_);
+        std::free(data_);
+    }
+    std::FILE* file() const { return file_; }
+    // Closes the stream (flushing it) and moves its bytes into text.
+    void take(std::string& text) {
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        text.assign(data_ != nullptr ? data_ : "", size_);
+    }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+struct CloseFile {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+
+// The input as a read-only stream whose reads report progress.
+struct InputCursor {
+    const char* data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+ssize_t read_input(void* cookie, char* buffer, std::size_t wanted) {
+    auto* in = static_cast<InputCursor*>(cookie);
+    const std::size_t n = std::min(wanted, in->size - in->offset);
+    std::memcpy(buffer, in->data + in->offset, n);
+    in->offset += n;
+    report_progress(static_cast<double>(in->offset), static_cast<double>(in->size));
+    return static_cast<ssize_t>(n);
+}
+
+// The last run's streams, read by the worker after each call.
+struct Result {
+    std::string out;
+    std::string err;
+    int status = 0;
+};
+Result last;
+
+}  // namespace
+
+extern "C" {
+
+// Computes the trial tables, so that the first run costs no more than others.
+EMSCRIPTEN_KEEPALIVE void primora_prepare() { static_cast<void>(primora::trial_tables()); }
+
+// A buffer of size bytes for the worker to copy an input into; freed by the
+// worker with free().
+EMSCRIPTEN_KEEPALIVE char* primora_alloc(int size) {
+    return static_cast<char*>(std::malloc(static_cast<std::size_t>(size > 0 ? size : 1)));
+}
+
+EMSCRIPTEN_KEEPALIVE void primora_free(char* block) { std::free(block); }
+
+// Runs the solver on size bytes of input, as the program does on its standard
+// input; returns the exit status.
+EMSCRIPTEN_KEEPALIVE int primora_solve(const char* input, int size) {
+    InputCursor cursor{input, static_cast<std::size_t>(size), 0};
+    const cookie_io_functions_t io{read_input, nullptr, nullptr, nullptr};
+    const std::unique_ptr<std::FILE, CloseFile> in(fopencookie(&cursor, "r", io));
+    MemoryStream out;
+    MemoryStream err;
+    if (in == nullptr || out.file() == nullptr || err.file() == nullptr) {
+        std::fputs(primora::MSG_NO_MEMORY, stderr);
+        last.status = 255;
+        return last.status;
+    }
+    last.status = primora::solve_stream(in.get(), out.file(), err.file());
+    out.take(last.out);
+    err.take(last.err);
+    return last.status;
+}
+
+// Writes the instance for seed, with the generator's banner and progress as
+// its standard error: the instance primora-judge makes for that seed.
+EMSCRIPTEN_KEEPALIVE int primora_generate(std::uint32_t seed) {
+    MemoryStream out;
+    MemoryStream err;
+    std::fprintf(err.file(), "Generate a random instance for HW%s\n", primora::TASK_LABEL);
+    primora::generate_seeded_instance(seed, out.file(), err.file());
+    out.take(last.out);
+    err.take(last.err);
+    last.status = 0;
+    return last.status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* primora_version() { return primora::VERSION_ID; }
+
+// The first-difference report of actual against expected for the stream named
+// stream, as the last standard output; empty when both are the same bytes.
+EMSCRIPTEN_KEEPALIVE void primora_compare(const char* stream, const char* expected, int expected_size,
+                                          const char* actual, int actual_size) {
+    last.out = primora::first_difference(stream, {expected, static_cast<std::size_t>(expected_size)},
+                                         {actual, static_cast<std::size_t>(actual_size)});
+    last.err.clear();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* primora_stdout() { return last.out.data(); }
+EMSCRIPTEN_KEEPALIVE int primora_stdout_size() { return static_cast<int>(last.out.size()); }
+EMSCRIPTEN_KEEPALIVE const char* primora_stderr() { return last.err.data(); }
+EMSCRIPTEN_KEEPALIVE int primora_stderr_size() { return static_cast<int>(last.err.size()); }
+
+}  // extern "C"

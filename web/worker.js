@@ -1,0 +1,90 @@
+// The page's worker: owns the WebAssembly instance and runs one job at a
+// time, so that a long input never blocks the page. createPrimora, the
+// emscripten module factory, is defined earlier in the same script.
+'use strict';
+
+const PROGRESS_INTERVAL_MS = 100;
+const encoder = new TextEncoder();
+let currentJob = 0;
+let lastProgress = 0;
+
+// The trial tables are computed as soon as the module is up, before any job.
+const ready = createPrimora({
+  onProgress(done, total) {
+    const now = performance.now();
+    if (now - lastProgress < PROGRESS_INTERVAL_MS) return;
+    lastProgress = now;
+    postMessage({ kind: 'progress', id: currentJob, done, total });
+  },
+}).then((m) => {
+  m._primora_prepare();
+  return m;
+});
+
+// Copies bytes into the module's memory; the caller frees the block.
+function toModule(m, bytes) {
+  const ptr = m._primora_alloc(bytes.length);
+  m.HEAPU8.set(bytes, ptr);
+  return ptr;
+}
+
+function lastStreams(m) {
+  const copy = (ptr, size) => m.HEAPU8.slice(ptr, ptr + size);
+  return {
+    stdout: copy(m._primora_stdout(), m._primora_stdout_size()),
+    stderr: copy(m._primora_stderr(), m._primora_stderr_size()),
+  };
+}
+
+function solve(m, input) {
+  const ptr = toModule(m, input);
+  const started = performance.now();
+  const status = m._primora_solve(ptr, input.length);
+  const ms = performance.now() - started;
+  m._primora_free(ptr);
+  return { ...lastStreams(m), status, ms };
+}
+
+function generate(m, seed) {
+  const started = performance.now();
+  const status = m._primora_generate(seed >>> 0);
+  const ms = performance.now() - started;
+  return { ...lastStreams(m), status, ms };
+}
+
+// The first-difference report for one stream, empty when the bytes match.
+function difference(m, name, expected, actual) {
+  const e = toModule(m, expected);
+  const a = toModule(m, actual);
+  const n = toModule(m, encoder.encode(`${name}\0`));
+  m._primora_compare(n, e, expected.length, a, actual.length);
+  m._primora_free(e);
+  m._primora_free(a);
+  m._primora_free(n);
+  const out = lastStreams(m).stdout;
+  return { name, same: out.length === 0, report: new TextDecoder().decode(out) };
+}
+
+function compare(m, job) {
+  const expected = solve(m, job.input);
+  const streams = [difference(m, 'stdout', expected.stdout, job.actual.stdout)];
+  if (job.actual.stderr !== null) {
+    streams.push(difference(m, 'stderr', expected.stderr, job.actual.stderr));
+  }
+  return { expected, streams };
+}
+
+const JOBS = {
+  run: (m, job) => solve(m, job.input),
+  generate: (m, job) => generate(m, job.seed),
+  compare,
+  version: (m) => ({ version: m.UTF8ToString(m._primora_version()) }),
+};
+
+onmessage = async (event) => {
+  const job = event.data;
+  const m = await ready;
+  currentJob = job.id;
+  lastProgress = performance.now();
+  postMessage({ kind: job.kind, id: job.id, ...JOBS[job.kind](m, job) });
+};
