@@ -260,14 +260,14 @@ TEST(TrialDivideWord, MatchesDivisionOnPowersPseudoprimesAndRests) {
 TEST(TrialDivideWord, MatchesEveryIntegerOnOneWordShapes) {
     const std::string q = "999983";
     for (const std::string& n : {
-             decimal_times(decimal_times("1", 999983), 999983),                 // a square near 10^6
+             decimal_times(decimal_times("1", 999983), 999983),                         // a square near 10^6
              decimal_times(decimal_times(decimal_times("1", 999983), 999983), 999983),  // a cube
              decimal_times(decimal_times(decimal_times("1", 999983), 999979), 999961),  // three near 10^6
-             decimal_times(decimal_times("1", 4294967291), 4294967279),         // two near 2^32
-             std::string("3825123056546413051"),                // strong pseudoprime to 2 .. 23
-             std::string("18446744073709551557"),               // largest prime below 2^64
-             std::string("55340232221128654671"),               // 3 (2^64 - 59)
-             std::string("0000999983999979"),                   // leading zeros before a product
+             decimal_times(decimal_times("1", 4294967291), 4294967279),                 // two near 2^32
+             std::string("3825123056546413051"),                                        // strong pseudoprime to 2 .. 23
+             std::string("18446744073709551557"),                                       // largest prime below 2^64
+             std::string("55340232221128654671"),                                       // 3 (2^64 - 59)
+             std::string("0000999983999979"),  // leading zeros before a product
          }) {
         expect_same(n);
     }
