@@ -86,7 +86,7 @@ bool passes_bases(const Montgomery& m, const u64 (&bases)[K]) {
         base[k] = m.to_form(bases[k]);
         x[k] = m.one;
     }
-    for (int bit = std::bit_width(d) - 1; bit >= 0; --bit) {
+    for (int bit = static_cast<int>(std::bit_width(d)) - 1; bit >= 0; --bit) {
         for (int k = 0; k < K; ++k) x[k] = m.mul(x[k], x[k]);
         if (((d >> bit) & 1) != 0) {
             for (int k = 0; k < K; ++k) x[k] = m.mul(x[k], base[k]);
