@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,19 @@ void BM_check_candidate(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(check_candidate(candidates[i++ % candidates.size()].c_str()));
 }
 BENCHMARK(BM_check_candidate)->Arg(12)->Arg(55)->Arg(98)->Unit(benchmark::kMicrosecond);
+
+// One whole instance from rand(), seeded 1, 2, 3, ... so that every run
+// generates the same sequence of instances.
+void BM_generate_instance(benchmark::State& state) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    unsigned seed = 0;
+    for (auto _ : state) {
+        std::srand(++seed);
+        generate_instance(sink, sink);
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_generate_instance)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The plain loop, for the ratio: about a third of a second per number.
 void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
