@@ -232,8 +232,8 @@ int scan_word(const TrialTables& tables, u64& x, int g, int end, FactorList& fou
    between them, and an exact division is one multiplication by p^-1. Built
    by the compiler, with a sieve far below its evaluation limits. */
 constexpr int CHUNK = 8;
-constexpr int SMALL_PRIME_COUNT = 1032;  // the odd primes up to 8,233
-constexpr int SMALL_SIEVE_LIMIT = 8240;
+constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
+constexpr int SMALL_SIEVE_LIMIT = 3810;
 static_assert(SMALL_PRIME_COUNT % (CHUNK * PRIMES_PER_GROUP) == 0, "chunks and groups end together");
 
 struct SmallPrimes {
@@ -259,7 +259,7 @@ constexpr SmallPrimes make_small_primes() {
 }
 
 constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
-static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 8233, "the sieve reaches the last small prime");
+static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
 
 // Scans the one-word x against the small primes from index i (taken down to
 // a chunk's start) to end (a chunk's start), dividing out and listing those
@@ -288,22 +288,22 @@ int scan_small(u64& x, int i, int end, FactorList& found) {
 
 // Tuned on numbers of 1 to 12 digits and on generated-like ones: how far a
 // one-word cofactor is scanned against the small primes before the
-// primality test takes over (a scan of a chunk costs a few multiplications
-// by the cofactor, a test some 40 to 60 in Montgomery form); how many groups
+// primality test takes over (a chunk of eight primes costs eight
+// multiplications, a test some 40 to 60 per base in Montgomery form, with
+// the bases in lockstep); how many groups
 // still to scan, up to the square root, make the scan cheaper than rho for
 // a composite (a rho step costs about what four groups cost); and the rho
 // steps allowed per cofactor before the scan takes over again.
-constexpr int SMALL_SCAN_END_32 = 528;  // below 2^32: the odd primes up to 3,803
 constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
 constexpr int SCAN_RATHER_GROUPS = 3000;
 constexpr int RHO_BUDGET = 4096;
-static_assert(SMALL_SCAN_END_32 % (CHUNK * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END_32 <= SMALL_SCAN_END,
-              "the small scans end at a group");
+static_assert(SMALL_SCAN_END % (CHUNK * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END <= SMALL_PRIME_COUNT,
+              "the small scan ends at a group");
 
 // Every part that split_word keeps has no prime below the small scan's end,
 // of 12 bits, so a word holds at most five of its primes: five parts at once.
 constexpr int PART_CAPACITY = 8;
-static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END_32 - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
+static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
               "the parts of a word fit");
 static_assert(static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT < (u64{1} << 40), "p * p of a trial prime fits a word");
 
@@ -353,10 +353,9 @@ bool split_word(u64& x, u64 p, FactorList& found) {
 u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
     const int count = tables.group_count;
     bool settled = false;  // x is 1 or a prime
-    const int small_end = x < (u64{1} << 32) ? SMALL_SCAN_END_32 : SMALL_SCAN_END;
-    if (g * PRIMES_PER_GROUP < small_end) {
-        settled = scan_small(x, g * PRIMES_PER_GROUP, small_end, found) < small_end;
-        g = small_end / PRIMES_PER_GROUP;
+    if (g * PRIMES_PER_GROUP < SMALL_SCAN_END) {
+        settled = scan_small(x, g * PRIMES_PER_GROUP, SMALL_SCAN_END, found) < SMALL_SCAN_END;
+        g = SMALL_SCAN_END / PRIMES_PER_GROUP;
     }
     const int first = found.count;
     if (!settled && x > 1 && g < count) {
