@@ -12,6 +12,7 @@
 
 #include "digits/digits.h"
 #include "instance/instance.h"
+#include "support/plain_division.h"
 #include "trial/trial.h"
 #include "trial/word.h"
 
@@ -19,20 +20,6 @@ namespace {
 
 using namespace primora;
 using u64 = std::uint64_t;
-
-const std::vector<u64>& primes_below_limit() {
-    static const std::vector<u64> primes = [] {
-        std::vector<bool> composite(TRIAL_LIMIT, false);
-        std::vector<u64> out;
-        for (u64 i = 2; i < static_cast<u64>(TRIAL_LIMIT); ++i) {
-            if (composite[i]) continue;
-            out.push_back(i);
-            for (u64 j = i * i; j < static_cast<u64>(TRIAL_LIMIT); j += i) composite[j] = true;
-        }
-        return out;
-    }();
-    return primes;
-}
 
 void expect(bool holds, const char* what, u64 n) {
     if (holds) return;
@@ -54,18 +41,9 @@ u64 number_from(const std::uint8_t* data, std::size_t size) {
 }
 
 void run(u64 n) {
-    std::vector<std::pair<int, int>> expected;
-    u64 rest = n;
-    for (const u64 p : primes_below_limit()) {
-        if (p * p > rest) break;
-        int k = 0;
-        for (; rest % p == 0; rest /= p) ++k;
-        if (k > 0) expected.emplace_back(static_cast<int>(p), k);
-    }
-    if (rest > 1 && rest < static_cast<u64>(TRIAL_LIMIT)) {
-        expected.emplace_back(static_cast<int>(rest), 1);
-        rest = 1;
-    }
+    const auto plain = testing::divide_plainly(n);
+    const auto& expected = plain.factors;
+    const u64 rest = plain.rest;
 
     const std::string text = std::to_string(n);
     DigitArray a;
@@ -79,11 +57,8 @@ void run(u64 n) {
     for (int i = digit_count - 1; i >= 0; --i) left += static_cast<char>('0' + a.digit[i]);
     expect(left == (expected.empty() ? text : std::to_string(rest)), "the digits left are the rest", n);
 
-    const std::string rest_text = std::to_string(rest);
-    const int code = rest <= static_cast<u64>(REST_LIMIT)                   ? RESULT_OK
-                     : static_cast<int>(rest_text.size()) > REST_MAX_DIGITS ? RESULT_REST_TOO_LONG
-                                                                            : RESULT_REST_TOO_LARGE;
-    expect(check_candidate(text.c_str()) == code, "the candidate check agrees", n);
+    expect(check_candidate(text.c_str()) == testing::candidate_code(std::to_string(rest)), "the candidate check agrees",
+           n);
 
     // A rest has no prime factor below the limit; where it is small enough
     // to be decided by division, the primality test must agree with it.

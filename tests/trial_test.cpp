@@ -15,6 +15,7 @@
 #include "instance/instance.h"
 #include "support/decimal_text.h"
 #include "support/every_integer.h"
+#include "support/plain_division.h"
 #include "support/primes.h"
 #include "support/random_numbers.h"
 #include "trial/word.h"
@@ -186,26 +187,11 @@ std::string text_of(u128 v) {
 void expect_like_division(u128 n) {
     const std::string text = text_of(n);
     SCOPED_TRACE(text);
-    std::vector<std::pair<int, int>> expected;
-    u128 rest = n;
-    for (const std::uint32_t p : testing::trial_primes()) {
-        const auto d = static_cast<u128>(p);
-        if (d * d > rest) break;
-        int k = 0;
-        for (; rest % d == 0; rest /= d) ++k;
-        if (k > 0) expected.emplace_back(static_cast<int>(p), k);
-    }
-    if (rest > 1 && rest < static_cast<u128>(TRIAL_LIMIT)) {
-        expected.emplace_back(static_cast<int>(rest), 1);
-        rest = 1;
-    }
+    const auto expected = testing::divide_plainly(n);
     const Outcome got = run(text, trial_divide);
-    ASSERT_EQ(got.factors, expected);
-    ASSERT_EQ(got.digits, expected.empty() ? text : text_of(rest));
-    const int code = rest <= static_cast<u128>(REST_LIMIT)    ? RESULT_OK
-                     : text_of(rest).size() > REST_MAX_DIGITS ? RESULT_REST_TOO_LONG
-                                                              : RESULT_REST_TOO_LARGE;
-    ASSERT_EQ(check_candidate(text.c_str()), code);
+    ASSERT_EQ(got.factors, expected.factors);
+    ASSERT_EQ(got.digits, expected.factors.empty() ? text : text_of(expected.rest));
+    ASSERT_EQ(check_candidate(text.c_str()), testing::candidate_code(text_of(expected.rest)));
 }
 
 // A random prime of [lo, hi), by the word test that the engine uses,
