@@ -13,6 +13,7 @@
 #include <string>
 
 #include "digits/digits.h"
+#include "instance/instance.h"
 #include "instance/seeded.h"
 #include "judge/report.h"
 #include "solver/solver.h"
@@ -102,7 +103,8 @@ EMSCRIPTEN_KEEPALIVE int primora_solve(const char* input, int size) {
     MemoryStream out;
     MemoryStream err;
     if (in == nullptr || out.file() == nullptr || err.file() == nullptr) {
-        std::fputs(primora::MSG_NO_MEMORY, stderr);
+        last.out.clear();
+        last.err = primora::MSG_NO_MEMORY;
         last.status = 255;
         return last.status;
     }
@@ -117,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int primora_solve(const char* input, int size) {
 EMSCRIPTEN_KEEPALIVE int primora_generate(std::uint32_t seed) {
     MemoryStream out;
     MemoryStream err;
-    std::fprintf(err.file(), "Generate a random instance for HW%s\n", primora::TASK_LABEL);
+    primora::write_generator_banner(err.file());
     primora::generate_seeded_instance(seed, out.file(), err.file());
     out.take(last.out);
     err.take(last.err);

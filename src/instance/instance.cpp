@@ -62,11 +62,13 @@ void generate_instance(std::FILE* out, std::FILE* err) {
     generate_instance(out, err, RandomSource{[](void*) { return std::rand(); }, nullptr});
 }
 
+void write_generator_banner(std::FILE* err) { std::fprintf(err, "Generate a random instance for HW%s\n", TASK_LABEL); }
+
 void run_generator(std::FILE* out, std::FILE* err) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::srand(static_cast<unsigned int>(now.tv_nsec));
-    std::fprintf(err, "Generate a random instance for HW%s\n", TASK_LABEL);
+    write_generator_banner(err);
     generate_instance(out, err);
 }
 

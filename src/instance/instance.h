@@ -25,6 +25,9 @@ void generate_instance(std::FILE* out, std::FILE* err, RandomSource random);
 // generate_instance drawing from the C library's rand().
 void generate_instance(std::FILE* out, std::FILE* err);
 
+// Writes generator mode's banner line, which names the assignment, to err.
+void write_generator_banner(std::FILE* err);
+
 // Generator mode: seeds rand() from the clock, writes the banner to err and
 // generates one instance.
 void run_generator(std::FILE* out, std::FILE* err);

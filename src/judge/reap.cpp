@@ -1,11 +1,13 @@
 // Leaving no process behind: the registry of running cases' process groups,
-// the judge as child subreaper, the termination handler and the sweep of
-// processes that escaped their group.
+// the judge as child subreaper, the thread that ends every case when the
+// judge is ended by a signal, and the sweep of processes that escaped their
+// group.
 
 #include "judge/reap.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace primora {
@@ -27,16 +30,14 @@ namespace {
 constexpr int MAX_RUNNING = 1024;
 
 // Leaders of the running cases' process groups, 0 for a free slot. Read by
-// the termination handler, so plain atomics; changed under fork_mutex().
+// the termination thread, so plain atomics; changed under fork_mutex().
 std::atomic<pid_t> running[MAX_RUNNING];
 
-extern "C" void on_termination(int signal_number) {
+void kill_running_groups() {
     for (auto& slot : running) {
         const pid_t leader = slot.load();
         if (leader > 0) kill(-leader, SIGKILL);
     }
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
 }
 
 bool is_running_leader(pid_t pid) {
@@ -90,6 +91,43 @@ std::vector<pid_t> list_children() {
 }
 #endif
 
+// Kills every case and every process that came to the judge from one,
+// including those that escaped their group, and reaps them.
+void kill_everything() {
+    kill_running_groups();
+#ifdef __linux__
+    // A killed process hands its own children to the judge: rounds until
+    // one finds none; a bounded number of them.
+    for (int round = 0; round < 64; ++round) {
+        const std::vector<pid_t> children = list_children();
+        if (children.empty()) return;
+        for (const pid_t child : children) {
+            if (getpgid(child) == child) kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+        }
+        for (const pid_t child : children) waitpid(child, nullptr, 0);
+    }
+#endif
+}
+
+// Waits for SIGINT, SIGTERM or SIGHUP, which every other thread blocks, and
+// ends the judge by it once no process of a case is left. Unlike a signal
+// handler, it may read /proc to find the escaped ones.
+void wait_for_termination(sigset_t signals) {
+    int signal_number = 0;
+    if (sigwait(&signals, &signal_number) != 0) return;
+    // No case starts any more.
+    fork_mutex().lock();
+    kill_everything();
+    signal(signal_number, SIG_DFL);
+    sigset_t this_one;
+    sigemptyset(&this_one);
+    sigaddset(&this_one, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &this_one, nullptr);
+    raise(signal_number);
+    std::_Exit(128 + signal_number);
+}
+
 }  // namespace
 
 std::mutex& fork_mutex() {
@@ -118,10 +156,19 @@ bool prepare_judge_process() {
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
     }
     signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = on_termination;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+    // Blocked here, before any other thread exists, so that every thread
+    // inherits the mask and only the termination thread takes them; the
+    // programs get an empty mask before exec.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored from the start, as under nohup, stays ignored.
+        struct sigaction inherited {};
+        sigaction(signal_number, nullptr, &inherited);
+        if (inherited.sa_handler != SIG_IGN) sigaddset(&signals, signal_number);
+    }
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(wait_for_termination, signals).detach();
 #ifdef __linux__
     return prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) == 0;
 #else

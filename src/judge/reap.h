@@ -10,7 +10,8 @@ namespace primora {
 
 // Prepares the judge's own process: ignores SIGPIPE, becomes a child
 // subreaper where the system has them (returns whether it did), and on
-// SIGINT, SIGTERM or SIGHUP kills every running case before it ends.
+// SIGINT, SIGTERM or SIGHUP kills every running case, and what escaped from
+// them, before it ends. Call it before starting any thread.
 bool prepare_judge_process();
 
 // Kills and reaps every child that finished cases left behind: processes

@@ -49,6 +49,33 @@ bool memory_may_be_the_cause(const RunOutcome& run, const VerdictSettings& setti
     return status != 0 && status != 100;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at text[i], or 0.
+std::size_t utf8_length(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const unsigned char lead = byte(0);
+    std::size_t n = 0;
+    unsigned char low = 0x80;  // the second byte's range, narrower after some leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+    }
+    return n;
+}
+
 std::string file_stem(int number, const std::string& name) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03d-", number);
@@ -119,17 +146,25 @@ std::string failure_block(const Case& c, const RunOutcome& run, const Verdict& v
 
 std::string json_string(const std::string& text) {
     std::string quoted = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '"' || c == '\\') {
             quoted += '\\';
-            quoted += ch;
+            quoted += text[i++];
         } else if (c < 0x20) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             quoted += escape;
+            ++i;
+        } else if (c < 0x80) {
+            quoted += text[i++];
+        } else if (const std::size_t n = utf8_length(text, i); n > 0) {
+            quoted.append(text, i, n);
+            i += n;
         } else {
-            quoted += ch;
+            // A file name need not be UTF-8; JSON must be.
+            quoted += "\\ufffd";
+            ++i;
         }
     }
     return quoted + "\"";

@@ -53,6 +53,18 @@ TABLE
 grep -q '"name": "the number 1", "verdict": "fail", "differs": \["stdout"\]' "$work/summary.json" ||
     fail "--json: $(head -c 400 "$work/summary.json")"
 
+# Ended by a signal, the judge takes its cases' processes with it, escaped ones too.
+: >"$FAKE_PIDS"
+"$judge" -n 0 --timeout 60 -j 2 -- bash "$fakes" hang >/dev/null 2>&1 &
+judge_pid=$!
+for ((i = 0; i < 200 && $(wc -l <"$FAKE_PIDS") < 4; i++)); do sleep 0.05; done
+kill -TERM "$judge_pid"
+wait "$judge_pid"
+[ $? -eq $((128 + 15)) ] || fail "the judge did not end by its SIGTERM"
+while read -r pid; do
+    kill -0 "$pid" 2>/dev/null && { fail "signal: process $pid outlived the judge"; kill -9 "$pid"; }
+done <"$FAKE_PIDS"
+
 # The same seed gives the same cases, another seed others.
 "$judge" --list --seed 42 -n 3 >"$work/a"
 "$judge" --list --seed 42 -n 3 >"$work/b"

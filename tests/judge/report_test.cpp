@@ -1,11 +1,13 @@
 // The first-difference report: where it points, how it spells line ends and
-// how it shortens long lines and inputs.
+// how it shortens long lines and inputs; and case names spelled as JSON.
 
 #include "judge/report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "judge/verdict.h"
 
 namespace primora {
 namespace {
@@ -62,6 +64,17 @@ TEST(InputExcerpt, ShowsTheFirstLinesAndCountsTheRest) {
     EXPECT_EQ(input_excerpt("12\r\n0", 3, 20), "\"12\\r\\n\"\n\"0\"\n");
     EXPECT_EQ(input_excerpt("1\n2\n3\n4\n5", 2, 20), "\"1\\n\"\n\"2\\n\"\n... (3 more lines)\n");
     EXPECT_EQ(input_excerpt("123456789\n", 1, 4), "\"1234\"...\n");
+}
+
+// Names hold file names, which are any bytes; the summary stays valid JSON.
+TEST(JsonString, EscapesAndKeepsOnlyWellFormedUtf8) {
+    EXPECT_EQ(json_string("file a\"b\\c\t\x01"), "\"file a\\\"b\\\\c\\u0009\\u0001\"");
+    EXPECT_EQ(json_string("\xc5\xa1\xe2\x82\xac\xf0\x9f\x98\x80"), "\"\xc5\xa1\xe2\x82\xac\xf0\x9f\x98\x80\"");
+    // a stray byte, a cut sequence, an overlong form and a surrogate
+    EXPECT_EQ(json_string("a\xff"
+                          "b\xc5"),
+              "\"a\\ufffdb\\ufffd\"");
+    EXPECT_EQ(json_string("\xc0\xaf\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\"");
 }
 
 }  // namespace

@@ -163,6 +163,10 @@ test('loads from disk: version as the help text shows it, first result soon afte
   const dir = path.dirname(PAGE);
   timings.page_bytes = fs.readdirSync(dir).reduce((n, f) => n + fs.statSync(path.join(dir, f)).size, 0);
   assertOffline(page);
+  const unnamed = await page.$$eval('input, textarea, button, progress', (controls) => controls
+    .filter((c) => !c.labels?.length && !c.getAttribute('aria-label') && !c.textContent.trim())
+    .map((c) => c.id));
+  assert.deepEqual(unnamed, [], 'controls without a label');
   await shot(page, 'loaded');
   await page.setViewportSize({ width: 360, height: 800 });
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling on a phone');
