@@ -3,18 +3,19 @@
 // Inputs are drawn from a fixed seed, so every run measures the same numbers.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "digits/digits.h"
 #include "instance/instance.h"
-#include "support/decimal_text.h"
+#include "solver/solver.h"
 #include "support/every_integer.h"
-#include "support/primes.h"
 #include "support/random_numbers.h"
 #include "trial/trial.h"
+#include "workloads.h"
 
 namespace {
 
@@ -33,34 +34,17 @@ Number parse(const std::string& text) {
     return n;
 }
 
-// 100-digit numbers that no prime below TRIAL_LIMIT divides.
-std::vector<Number> rough_numbers() {
-    std::mt19937 rng(1);
+std::vector<Number> parse_all(const std::vector<std::string>& texts) {
     std::vector<Number> numbers;
-    while (numbers.size() < 16) {
-        Number n = parse(random_digits(rng, 100));
-        Number copy = n;
-        FactorList found;
-        digit_count = copy.count;
-        trial_divide(copy.digits, found);
-        if (found.count == 0) numbers.push_back(n);
-    }
+    for (const std::string& text : texts) numbers.push_back(parse(text));
     return numbers;
 }
 
+// 100-digit numbers that no prime below TRIAL_LIMIT divides.
+std::vector<Number> rough_numbers() { return parse_all(bench::rough_100_digits(16)); }
+
 // 96-digit products of sixteen primes between 900,000 and 999,999.
-std::vector<Number> smooth_numbers() {
-    const auto& all = testing::trial_primes();
-    const std::vector<std::uint32_t> primes(std::lower_bound(all.begin(), all.end(), 900000U), all.end());
-    std::mt19937 rng(2);
-    std::vector<Number> numbers;
-    while (numbers.size() < 16) {
-        std::string text = "1";
-        for (int i = 0; i < 16; ++i) text = testing::decimal_times(text, primes[rng() % primes.size()]);
-        if (text.size() == 96) numbers.push_back(parse(text));
-    }
-    return numbers;
-}
+std::vector<Number> smooth_numbers() { return parse_all(bench::smooth_96_digits(16)); }
 
 // Runs one trial division per iteration on a fresh copy of the next number.
 void run_divide(benchmark::State& state, const std::vector<Number>& numbers, void (*divide)(DigitArray&, FactorList&)) {
@@ -91,11 +75,24 @@ BENCHMARK(BM_engine_96_digits_smooth)->Unit(benchmark::kMicrosecond);
 void BM_check_candidate(benchmark::State& state) {
     std::mt19937 rng(3);
     std::vector<std::string> candidates;
-    for (int i = 0; i < 64; ++i) candidates.push_back(random_digits(rng, static_cast<int>(state.range(0))));
+    for (int i = 0; i < 64; ++i) candidates.push_back(testing::random_digits(rng, static_cast<int>(state.range(0))));
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(check_candidate(candidates[i++ % candidates.size()].c_str()));
 }
 BENCHMARK(BM_check_candidate)->Arg(12)->Arg(55)->Arg(98)->Unit(benchmark::kMicrosecond);
+
+// One whole instance from rand(), seeded 1, 2, 3, ... so that every run
+// generates the same sequence of instances.
+void BM_generate_instance(benchmark::State& state) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    unsigned seed = 0;
+    for (auto _ : state) {
+        std::srand(++seed);
+        generate_instance(sink, sink);
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_generate_instance)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The plain loop, for the ratio: about a third of a second per number.
 void BM_every_integer_100_digits_no_factor(benchmark::State& state) {
@@ -109,6 +106,39 @@ void BM_every_integer_96_digits_smooth(benchmark::State& state) {
     run_divide(state, numbers, testing::every_integer_divide);
 }
 BENCHMARK(BM_every_integer_96_digits_smooth)->Unit(benchmark::kMicrosecond)->Iterations(2);
+
+// The solver on a whole stream, from memory to /dev/null, per number.
+void run_stream(benchmark::State& state, const std::vector<std::string>& lines) {
+    std::string input;
+    for (const std::string& line : lines) input += line + "\n";
+    input += "0\n";
+    std::FILE* out = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        std::FILE* in = fmemopen(input.data(), input.size(), "r");
+        benchmark::DoNotOptimize(solve_stream(in, out, stderr));
+        std::fclose(in);
+    }
+    std::fclose(out);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+
+void BM_solver_generated_like(benchmark::State& state) {
+    static const std::vector<std::string> lines = bench::generated_like(9440);
+    run_stream(state, lines);
+}
+BENCHMARK(BM_solver_generated_like)->Unit(benchmark::kMillisecond);
+
+void BM_solver_1_to_12_digits(benchmark::State& state) {
+    static const std::vector<std::string> lines = bench::short_numbers(100000, 12);
+    run_stream(state, lines);
+}
+BENCHMARK(BM_solver_1_to_12_digits)->Unit(benchmark::kMillisecond);
+
+void BM_solver_below_10000(benchmark::State& state) {
+    static const std::vector<std::string> lines = bench::small_numbers(100000, 10000);
+    run_stream(state, lines);
+}
+BENCHMARK(BM_solver_below_10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,59 +1,79 @@
 #!/usr/bin/env bash
-# Whole-process timings beside bare start-up and GNU factor, with hyperfine.
-# Usage: bench/whole_process.sh [BINARY]   (default: build/primora)
-# The inputs are drawn from fixed seeds, so every run times the same numbers.
+# Whole-process timings of primora, each workload beside GNU coreutils factor
+# on the same numbers, as the ratio factor / primora from interleaved rounds.
+# Usage: bench/whole_process.sh [BUILD_DIR]   (default: build-bench, made by
+#        "cmake --workflow --preset bench"; ROUNDS=9 by default)
+# The inputs come from BUILD_DIR/bench/primora_workloads, which draws them
+# from fixed seeds, so every run times the same numbers. Medians under 5 ms
+# are marked as noise: there, process start-up is most of what is measured.
 set -euo pipefail
-command -v hyperfine >/dev/null || { echo "needs hyperfine (Debian: apt-get install hyperfine)"; exit 1; }
-binary=$(realpath "${1:-build/primora}")
+
+build=${1:-build-bench}
+rounds=${ROUNDS:-9}
+binary=$build/primora
+workloads=$build/bench/primora_workloads
+
+missing=()
+command -v hyperfine >/dev/null || missing+=("hyperfine (Debian: apt-get install hyperfine)")
+factor --version 2>/dev/null | grep -q coreutils || missing+=("GNU factor (Debian: coreutils)")
+command -v awk >/dev/null || missing+=("awk")
+[ -x "$binary" ] || missing+=("$binary (cmake --workflow --preset bench)")
+[ -x "$workloads" ] || missing+=("$workloads (cmake --workflow --preset bench)")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "whole_process.sh needs:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
+    exit 1
+fi
+
+binary=$(realpath "$binary")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+"$workloads" "$work"
+log=$work/hyperfine.log
 
-python3 - <<'PY'
-import random
+# Median in ms of the CSV row for command number $2 (1 or 2) of file $1.
+median_ms() { awk -F, -v row="$(($2 + 1))" 'NR == row { printf "%.3f", $4 * 1000 }' "$1"; }
+# Median of the numbers given, one per line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+noise() { awk -v a="$1" 'BEGIN { if (a < 5) printf "  (noise: under 5 ms)" }'; }
 
-def is_prime(n):
-    if n < 2:
-        return False
-    d = 2
-    while d * d <= n:
-        if n % d == 0:
-            return False
-        d += 1
-    return True
+printf '%-52s %10s %10s %8s\n' "workload" "primora" "factor" "ratio"
+for name in generated short small smooth96; do
+    case $name in
+        generated) label="9,440 numbers made like generated instances" ;;
+        short) label="100,000 random numbers of 1 to 12 digits" ;;
+        small) label="100,000 random numbers below 10,000" ;;
+        smooth96) label="200 products of 16 primes near 10^6 (96 digits)" ;;
+    esac
+    : >"$work/ours" && : >"$work/theirs" && : >"$work/ratios"
+    for _ in $(seq "$rounds"); do
+        hyperfine -w 1 -r 3 --style basic --export-csv "$work/round.csv" \
+            "$binary < $work/$name.txt > /dev/null" "factor < $work/$name.factor.txt > /dev/null" >>"$log" 2>&1
+        ours=$(median_ms "$work/round.csv" 1)
+        theirs=$(median_ms "$work/round.csv" 2)
+        echo "$ours" >>"$work/ours"
+        echo "$theirs" >>"$work/theirs"
+        awk -v a="$ours" -v b="$theirs" 'BEGIN { print b / a }' >>"$work/ratios"
+    done
+    ours=$(median <"$work/ours")
+    printf '%-52s %7.2f ms %7.2f ms %8.2f%s\n' "$label" "$ours" "$(median <"$work/theirs")" \
+        "$(median <"$work/ratios")" "$(noise "$ours")"
+done
 
-rng = random.Random(7)
-large = [p for p in range(900001, 1000000, 2) if is_prime(p)]
-small = [p for p in range(2, 100) if is_prime(p)]
-smooth = []
-while len(smooth) < 200:
-    n = 1
-    for _ in range(16):
-        n *= rng.choice(large)
-    while len(str(n)) < 98:
-        n *= rng.choice(small)
-    if len(str(n)) == 98:
-        smooth.append(str(n))
-open("smooth200.txt", "w").write("\n".join(smooth) + "\n")
-open("smooth200_in.txt", "w").write("\n".join(smooth) + "\n0\n")
-rng = random.Random(8)
-short = [str(rng.randint(1, 10 ** rng.randint(1, 12) - 1)) for _ in range(100000)]
-open("short100k.txt", "w").write("\n".join(short) + "\n0\n")
-candidates = [str(rng.randint(10 ** 99, 10 ** 100 - 1)) for _ in range(400)]
-open("candidates.txt", "w").write("\n".join(candidates) + "\n0\n")
-PY
-# Five 100-digit numbers that no prime below one million divides.
-"$binary" <candidates.txt | paste - - | grep -P '\t1 x [0-9]+$' | head -n 5 |
-    sed 's/.*cisla \([0-9]*\) je.*/\1/' >five100.txt
-echo 0 >>five100.txt
+echo
+printf '%-52s %10s\n' "primora alone" "median"
+single() {
+    hyperfine "$@" --style basic --export-csv "$work/single.csv" >>"$log" 2>&1
+    local ms
+    ms=$(median_ms "$work/single.csv" 1)
+    printf '%-52s %7.2f ms%s\n' "$label" "$ms" "$(noise "$ms")"
+}
+label="primora -h (start-up)" single -N -w 30 -r 300 "$binary -h"
+label="five 100-digit numbers without a factor below 10^6" single -w 30 -r 300 "$binary < $work/rough100.txt"
+label="primora -generate (random: 100 runs)" single -w 5 -r 100 "$binary -generate > /dev/null 2>&1"
 
-hyperfine -N -w 30 -r 300 --export-json start.json "$binary -h" >/dev/null 2>&1
-hyperfine -w 30 -r 300 --export-json five.json "$binary -h < five100.txt" "$binary < five100.txt" >/dev/null 2>&1
-hyperfine -w 5 -r 50 --export-json runs.json "$binary -generate > /dev/null 2>&1" "$binary < short100k.txt > /dev/null" \
-    "$binary < smooth200_in.txt > /dev/null" "factor < smooth200.txt > /dev/null" >/dev/null 2>&1
-python3 - <<'PY'
-import json
-for name in ("start.json", "five.json", "runs.json"):
-    for result in json.load(open(name))["results"]:
-        print("%9.3f ms median  %s" % (result["median"] * 1000, result["command"]))
-PY
+if grep -q "Warning" "$log"; then
+    echo
+    echo "hyperfine's warnings:"
+    grep "Warning" "$log" | sed -E 's/^ */  /; s/ \([0-9.]+ [mu]?s\)//' | sort -u
+fi

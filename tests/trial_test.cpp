@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "instance/instance.h"
 #include "support/decimal_text.h"
 #include "support/every_integer.h"
+#include "support/plain_division.h"
 #include "support/primes.h"
 #include "support/random_numbers.h"
+#include "trial/word.h"
 
 namespace primora {
 namespace {
@@ -162,6 +165,101 @@ TEST(TrialDivide, MatchesWordArithmeticOnShortNumbers) {
         ASSERT_EQ(got.digits, expected.empty() ? text : std::to_string(rest)) << n;
     }
 }
+
+// The one-word finish and the candidate check's use of it against trial
+// division in machine words, on the shapes that reach the primality test,
+// rho and the scan that rho falls back to.
+namespace word_paths {
+
+__extension__ typedef unsigned __int128 u128;
+
+std::string text_of(u128 v) {
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    return s;
+}
+
+// trial_divide of n, and the check of its text, against division by every
+// prime below the limit.
+void expect_like_division(u128 n) {
+    const std::string text = text_of(n);
+    SCOPED_TRACE(text);
+    const auto expected = testing::divide_plainly(n);
+    const Outcome got = run(text, trial_divide);
+    ASSERT_EQ(got.factors, expected.factors);
+    ASSERT_EQ(got.digits, expected.factors.empty() ? text : text_of(expected.rest));
+    ASSERT_EQ(check_candidate(text.c_str()), testing::candidate_code(text_of(expected.rest)));
+}
+
+// A random prime of [lo, hi), by the word test that the engine uses,
+// checked here by division when it is small enough.
+std::uint64_t prime_in(std::mt19937_64& rng, std::uint64_t lo, std::uint64_t hi) {
+    for (;;) {
+        const std::uint64_t c = (lo + rng() % (hi - lo)) | 1;
+        if (c < hi && is_prime_word(c)) return c;
+    }
+}
+
+TEST(TrialDivideWord, MatchesDivisionOnPrimeAndCompositeCofactors) {
+    std::mt19937_64 rng(41);
+    const auto& p = testing::trial_primes();
+    auto small = [&] { return static_cast<u128>(p[rng() % 1000]); };                 // below 7,920
+    auto large = [&] { return static_cast<u128>(p[p.size() - 1 - rng() % 5000]); };  // near 10^6
+    for (int round = 0; round < 60; ++round) {
+        const u128 s = small() * small();
+        expect_like_division(s * prime_in(rng, 1000000, 1000000000000));  // prime rest
+        expect_like_division(s * prime_in(rng, 8240, 1000000));           // prime factor
+        expect_like_division(s * large() * large());                      // two near 10^6
+        expect_like_division(large() * large() * large());                // three near 10^6
+        expect_like_division(large() * large() * large() * small());
+        expect_like_division(s * p[1000 + rng() % 5000] * p[1000 + rng() % 70000]);
+        expect_like_division(s * prime_in(rng, 1000000, 4294967296) * large());  // rest and factor
+    }
+}
+
+TEST(TrialDivideWord, MatchesDivisionOnPowersPseudoprimesAndRests) {
+    const u128 q = 999983;
+    const u128 r = 999979;
+    const u128 two32 = u128{1} << 32;
+    for (const u128 n : {q * q, q * q * q, q * q * r, q * r * r, q * q * 3 * 3, u128{1000003} * 1000003,
+                         u128{1000003} * q, u128{2047}, u128{3215031751}, u128{2152302898747}, u128{3474749660383},
+                         u128{341550071728321}, u128{3825123056546413051}, u128{9746347772161}, u128{5394826801},
+                         (two32 - 5) * (two32 - 17),      // two primes near 2^32: the rest
+                         (two32 - 5) * (two32 - 17) * 3,  // and a small one beside them
+                         (u128{1} << 64) - 59,            // the largest prime below 2^64
+                         ((u128{1} << 64) - 59) * 3 * 5,  // above 2^64 until the small primes are out
+                         ((u128{1} << 64) - 59) * q,      // ... and a large one
+                         (u128{1} << 64) - 1, (u128{1} << 64) + 1, (u128{1} << 64) * 3 + 1,
+                         // Three primes near 10^6 whose split runs out of rho
+                         // steps after a first prime, so that the scan ends it.
+                         u128{834454133916275837}, u128{841902006979758209}, u128{913804867796919193},
+                         u128{939002268264650143}, u128{937615151750601607}, u128{903005196257316637}}) {
+        expect_like_division(n);
+    }
+}
+
+// The same shapes against the every-integer loop, with the digit arrays'
+// own arithmetic, a few of each.
+TEST(TrialDivideWord, MatchesEveryIntegerOnOneWordShapes) {
+    const std::string q = "999983";
+    for (const std::string& n : {
+             decimal_times(decimal_times("1", 999983), 999983),                         // a square near 10^6
+             decimal_times(decimal_times(decimal_times("1", 999983), 999983), 999983),  // a cube
+             decimal_times(decimal_times(decimal_times("1", 999983), 999979), 999961),  // three near 10^6
+             decimal_times(decimal_times("1", 4294967291), 4294967279),                 // two near 2^32
+             std::string("3825123056546413051"),                                        // strong pseudoprime to 2 .. 23
+             std::string("18446744073709551557"),                                       // largest prime below 2^64
+             std::string("55340232221128654671"),                                       // 3 (2^64 - 59)
+             std::string("0000999983999979"),  // leading zeros before a product
+         }) {
+        expect_same(n);
+    }
+}
+
+}  // namespace word_paths
 
 }  // namespace
 }  // namespace primora

@@ -4,6 +4,7 @@
 #include "digits/digits.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace primora {
 
@@ -33,7 +34,7 @@ DigitBuffer allocate_digit_array() {
 
 int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
     digit_count = 0;
-    int c = std::getc(in);
+    int c = getc_unlocked(in);
     while (is_digit(c)) {
         if (digit_count == MAX_DIGITS) {
             // A 101st digit: the line cannot be stored, so it is wrong as it
@@ -42,7 +43,7 @@ int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
             break;
         }
         a.digit[digit_count++] = c - '0';
-        c = std::getc(in);
+        c = getc_unlocked(in);
     }
     if (c != '\n' || digit_count == 0) {
         std::fputs(MSG_BAD_INPUT, err);
@@ -67,6 +68,7 @@ int parse_number_text(const char* text, DigitArray& a) {
 }
 
 void print_number(const DigitArray& a, std::FILE* out) {
+    assert(digit_count <= MAX_DIGITS);
     char text[MAX_DIGITS];
     int n = 0;
     for (int i = digit_count - 1; i >= 0; --i) text[n++] = static_cast<char>('0' + a.digit[i]);
@@ -74,12 +76,14 @@ void print_number(const DigitArray& a, std::FILE* out) {
 }
 
 int number_mod(const DigitArray& a, int d) {
+    assert(digit_count <= MAX_DIGITS && d >= 2 && d < TRIAL_LIMIT);
     int r = 0;
     for (int i = digit_count - 1; i >= 0; --i) r = (r * 10 + a.digit[i]) % d;
     return r;
 }
 
 void number_divide(DigitArray& a, int d) {
+    assert(digit_count <= MAX_DIGITS && d >= 2 && d < TRIAL_LIMIT);
     if (digit_count <= 0) {
         digit_count = 1;
         return;
@@ -96,6 +100,7 @@ void number_divide(DigitArray& a, int d) {
 }
 
 int number_is_zero(const DigitArray& a) {
+    assert(digit_count <= MAX_DIGITS);
     if (digit_count <= 0) return 1;
     if (a.digit[0] != 0) return 0;
     for (int i = 1; i < digit_count; ++i) {
@@ -105,6 +110,7 @@ int number_is_zero(const DigitArray& a) {
 }
 
 int rest_within_limit(const DigitArray& a) {
+    assert(digit_count <= MAX_DIGITS);
     if (digit_count > REST_MAX_DIGITS) return RESULT_REST_TOO_LONG;
     int v = 0;
     for (int i = digit_count - 1; i >= 0; --i) {

@@ -3,7 +3,11 @@
 
 #include "solver/solver.h"
 
-#include <charconv>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "digits/digits.h"
 #include "trial/trial.h"
@@ -12,52 +16,82 @@ namespace primora {
 
 namespace {
 
-// Longest factor line: 53 items of at most "999983^332 x ", then the rest.
-constexpr int LINE_CAPACITY = MAX_FACTORS * 16 + MAX_DIGITS + 16;
+// Longest report: the header with 100 digits, then 53 items of at most
+// "999983^332 x " and the rest item.
+constexpr int REPORT_CAPACITY = 26 + MAX_DIGITS + 5 + MAX_FACTORS * 13 + 7 + MAX_DIGITS + 1;
+constexpr int BLOCK_SIZE = 32768;
+static_assert(BLOCK_SIZE >= 2 * REPORT_CAPACITY, "a block holds several reports");
+static_assert(MAX_DIGITS * 10 / 3 < 1000 && TRIAL_LIMIT <= 1000000,
+              "an exponent has at most three digits (2^1000 > 10^MAX_DIGITS), a prime at most six");
 
-struct Line {
-    char text[LINE_CAPACITY];
-    char* end = text;
+// Reports are written into one block and handed to the stream whole, when
+// the block is full and when the solver returns. On a terminal each report
+// is handed over at once, so that it shows before the next line is typed.
+struct ReportBlock {
+    std::FILE* out;
+    bool each_report;
+    std::size_t used = 0;
+    char text[BLOCK_SIZE];
 
-    void put(const char* s) {
-        while (*s != '\0') *end++ = *s++;
+    // False when the stream has failed.
+    bool hand_over() {
+        if (used > 0 && std::fwrite(text, 1, used, out) != used) return false;
+        used = 0;
+        return std::ferror(out) == 0;
     }
-    void put(int v) { end = std::to_chars(end, text + LINE_CAPACITY, v).ptr; }
 };
+
+template <std::size_t N>
+char* put(char* p, const char (&s)[N]) {
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
+}
+
+// The decimal digits of v, most significant first.
+char* put_decimal(char* p, std::uint32_t v) {
+    char reversed[10];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) *p++ = reversed[--n];
+    return p;
+}
+
+// The stored digits, leading zeros included, as print_number writes them.
+char* put_digits(char* p, const DigitArray& a) {
+    for (int i = digit_count - 1; i >= 0; --i) *p++ = static_cast<char>('0' + a.digit[i]);
+    return p;
+}
 
 bool holds_rest(const DigitArray& a) { return digit_count > 1 || a.digit[0] > 1; }
 
-void write_report(DigitArray& a, std::FILE* out) {
-    std::fputs("Prvociselny rozklad cisla ", out);
-    print_number(a, out);
-    std::fputs(" je:\n", out);
-    if (digit_count == 1 && a.digit[0] == 1) {
-        std::fputs("1\n", out);
-        return;
-    }
+// Writes the header and the factor line of the number at p; returns the end.
+char* write_report(DigitArray& a, char* p) {
+    p = put(p, "Prvociselny rozklad cisla ");
+    p = put_digits(p, a);
+    p = put(p, " je:\n");
+    if (digit_count == 1 && a.digit[0] == 1) return put(p, "1\n");
     FactorList found;
     trial_divide(a, found);
-    Line line;
     for (int i = 0; i < found.count; ++i) {
-        if (i > 0) line.put(" x ");
-        line.put(found.item[i].prime);
+        if (i > 0) p = put(p, " x ");
+        p = put_decimal(p, static_cast<std::uint32_t>(found.item[i].prime));
         if (found.item[i].exponent > 1) {
-            line.put("^");
-            line.put(found.item[i].exponent);
+            *p++ = '^';
+            p = put_decimal(p, static_cast<std::uint32_t>(found.item[i].exponent));
         }
     }
     if (holds_rest(a)) {
         // The rest has no factor below the limit. It is written as "1 x R",
         // after a separator when factors precede, so that its digits never
         // run into the last factor's.
-        line.put(found.count > 0 ? " x 1 x " : "1 x ");
-        std::fwrite(line.text, 1, static_cast<std::size_t>(line.end - line.text), out);
-        print_number(a, out);
-        std::fputc('\n', out);
-        return;
+        p = found.count > 0 ? put(p, " x 1 x ") : put(p, "1 x ");
+        p = put_digits(p, a);
     }
-    line.put("\n");
-    std::fwrite(line.text, 1, static_cast<std::size_t>(line.end - line.text), out);
+    *p++ = '\n';
+    return p;
 }
 
 }  // namespace
@@ -65,12 +99,23 @@ void write_report(DigitArray& a, std::FILE* out) {
 int solve_stream(std::FILE* in, std::FILE* out, std::FILE* err) {
     const DigitBuffer buffer = allocate_digit_array();
     DigitArray& a = *buffer;
+    static ReportBlock block;
+    block.out = out;
+    const int saved_errno = errno;  // isatty sets it on other streams
+    block.each_report = isatty(fileno(out)) != 0;
+    errno = saved_errno;
+    block.used = 0;
     for (;;) {
         const int status = load_number_line(a, in, err);
-        if (status != RESULT_OK) return status;
-        if (digit_count <= 0 || number_is_zero(a) != 0) return RESULT_OK;
-        write_report(a, out);
-        if (std::ferror(out) != 0) return RESULT_WRITE_ERROR;
+        if (status != RESULT_OK || digit_count <= 0 || number_is_zero(a) != 0) {
+            // A wrong line's message is out already; a failed stream now
+            // outweighs it.
+            return block.hand_over() ? status : RESULT_WRITE_ERROR;
+        }
+        if (BLOCK_SIZE - block.used < static_cast<std::size_t>(REPORT_CAPACITY) && !block.hand_over())
+            return RESULT_WRITE_ERROR;
+        block.used = static_cast<std::size_t>(write_report(a, block.text + block.used) - block.text);
+        if (block.each_report && !block.hand_over()) return RESULT_WRITE_ERROR;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "trial/tables.h"
+#include "trial/word.h"
 
 namespace primora {
 
@@ -13,16 +14,6 @@ namespace {
 
 using u64 = std::uint64_t;
 using tables_detail::u128;
-
-/* Inverse of an odd x modulo 2^64 by Newton's iteration (Hensel lifting):
-   x * x == 1 (mod 8) for every odd x, so y = x is correct to three bits, and
-   each step y = y (2 - x y) doubles the correct bits, since with
-   x y = 1 + e 2^k the new product is 1 - e^2 2^(2k). Five steps give 96. */
-u64 inverse_mod_2_64(u64 x) {
-    u64 y = x;
-    for (int i = 0; i < 5; ++i) y *= 2 - x * y;
-    return y;
-}
 
 struct Computed {
     std::vector<PrimeRow> primes;

@@ -4,9 +4,12 @@
 
 #include "trial/trial.h"
 
+#include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "trial/tables.h"
+#include "trial/word.h"
 
 namespace primora {
 
@@ -31,6 +34,7 @@ void normalize(Limbs& x) {
 }
 
 void load_limbs(const DigitArray& a, Limbs& x) {
+    assert(digit_count <= MAX_DIGITS);
     x.w[0] = 0;
     x.n = 1;
     for (int i = digit_count - 1; i >= 0;) {
@@ -47,6 +51,8 @@ void load_limbs(const DigitArray& a, Limbs& x) {
             x.w[j] = static_cast<u64>(t);
             carry = static_cast<u64>(t >> 64);
         }
+        // Below 10^MAX_DIGITS the value always fits.
+        assert(carry == 0 || x.n < MAX_LIMBS);
         if (carry != 0 && x.n < MAX_LIMBS) x.w[x.n++] = carry;
     }
 }
@@ -69,8 +75,18 @@ u32 divide_limbs(Limbs& x, u32 d) {
 }
 
 void store_digits(Limbs x, DigitArray& a) {
-    constexpr u32 CHUNK = 1000000000;  // nine digits at a time
     int count = 0;
+    if (x.n == 1) {
+        // One word: division by the constant 10 is a multiplication.
+        u64 v = x.w[0];
+        do {
+            a.digit[count++] = static_cast<std::int32_t>(v % 10);
+            v /= 10;
+        } while (v != 0);
+        digit_count = count;
+        return;
+    }
+    constexpr u32 CHUNK = 1000000000;  // nine digits at a time, a divisor below 2^32
     for (;;) {
         u32 r = divide_limbs(x, CHUNK);
         const bool last = x.n == 1 && x.w[0] == 0;
@@ -84,6 +100,8 @@ void store_digits(Limbs x, DigitArray& a) {
 }
 
 void add_factor(FactorList& found, u64 prime, int exponent) {
+    // A number of MAX_DIGITS digits has fewer distinct primes (asserted above).
+    assert(found.count < MAX_FACTORS && prime < static_cast<u64>(TRIAL_LIMIT) && exponent > 0);
     if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
@@ -116,24 +134,30 @@ void divide_out_twos(Limbs& x, FactorList& found) {
 /* Divisibility of N = sum l_j 2^(64 j) by the three primes of one group.
 
    With the powers c_j = 2^(64 j) mod M precomputed, T = l_0 + sum c_j l_j is
-   congruent to N mod M and, as each term is below 2^124, fits 128 bits with
-   room to spare. Montgomery's reduction brings T to one word without any
-   division: with q = (T mod 2^64) * M^-1 mod 2^64, the product q M agrees
-   with T in its low word, so T - q M is an exact multiple of 2^64 and
+   congruent to N mod M. Montgomery's reduction (Montgomery 1985) brings T to
+   one word without any division: with q = (T mod 2^64) * M^-1 mod 2^64, the
+   product q M agrees with T in its low word, so T - q M is an exact multiple
+   of 2^64 and
 
-       a = floor(T / 2^64) - floor(q M / 2^64) + M  ==  T 2^-64  (mod M),
+       a = floor(T / 2^64) - floor(q M / 2^64) + M  ==  T 2^-64  (mod M).
 
-   a positive value below 2^64. A prime p of M divides N exactly when it
-   divides a, since 2 is invertible mod p.
+   The bounds: M < 2^60 (three primes below 2^20, asserted with the tables),
+   so each c_j < 2^60 and, with at most five terms besides l_0,
+   T < 2^64 + 5 * 2^64 * 2^60 < 2^127: the sum fits 128 bits. Then
+   floor(T / 2^64) < 1 + 5 * 2^60 and 0 <= floor(q M / 2^64) < M, so
+   0 < a < 1 + 5 * 2^60 + 2^60 < 2^63: a is positive and fits one word. A
+   prime p of M divides N exactly when it divides a, since 2 is invertible
+   mod p.
 
-   The test of p | a is the multiply-and-compare of Granlund and Montgomery:
-   multiplication by the odd p is a bijection on the words mod 2^64, mapping
-   the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i themselves; so
-   p divides a exactly when a p^-1 mod 2^64 <= floor((2^64 - 1) / p).
-   The group compares all three products with the bound of its smallest
-   prime, which is the largest of the three bounds: a divisor is never
-   missed, and the rare false alarm (a p^-1 between the bounds) costs one
-   division that finds nothing, as every hit is confirmed by dividing.
+   The test of p | a is the multiply-and-compare of Granlund and Montgomery
+   (1994): multiplication by the odd p is a bijection on the words mod 2^64,
+   mapping the multiples a = p i (0 <= i <= (2^64 - 1) / p) onto the i
+   themselves; so p divides a exactly when a p^-1 mod 2^64 <=
+   floor((2^64 - 1) / p). The group compares all three products with the
+   bound of its smallest prime, which is the largest of the three bounds: a
+   divisor is never missed, and the rare false alarm (a p^-1 between the
+   bounds) costs one division that finds nothing, as every hit is confirmed
+   by dividing.
 
    A group thus costs n - 1 wide products, two for the reduction and three
    short ones for the tests, with no dependency between groups. */
@@ -162,10 +186,12 @@ int scan_groups(const GroupRow* groups, const u64* l, int g, int end) {
     return end;
 }
 
-int scan(const TrialTables& tables, const Limbs& x, int g, int end) {
+// The multi-limb scan: the first group from g on that divides x (of two or
+// more limbs), else the group count.
+int scan(const TrialTables& tables, const Limbs& x, int g) {
     const GroupRow* groups = tables.groups;
+    const int end = tables.group_count;
     switch (x.n) {
-        case 1: return scan_groups<1>(groups, x.w, g, end);
         case 2: return scan_groups<2>(groups, x.w, g, end);
         case 3: return scan_groups<3>(groups, x.w, g, end);
         case 4: return scan_groups<4>(groups, x.w, g, end);
@@ -174,22 +200,184 @@ int scan(const TrialTables& tables, const Limbs& x, int g, int end) {
     }
 }
 
-// The first group whose smallest prime p has p * p > x. Once every prime
-// before that group is divided out, x is 1 or a prime.
-int stop_group(const TrialTables& tables, const Limbs& x) {
-    if (x.n > 1 || x.w[0] >= (u64{1} << 40)) return tables.group_count;
+// Divides every power of p out of the one-word x and lists it.
+u64 divide_out_word(u64 x, u64 p, FactorList& found) {
+    int k = 0;
+    for (; x % p == 0; x /= p) ++k;
+    if (k > 0) add_factor(found, p, k);
+    return x;
+}
+
+// Scans the one-word x from group g on, dividing out and listing the primes
+// of each group that divides it, until group end or the first group whose
+// smallest prime p has p * p > x (x is then 1 or a prime). Returns the group
+// where it stopped.
+int scan_word(const TrialTables& tables, u64& x, int g, int end, FactorList& found) {
+    for (; g < end; ++g) {
+        const u64 p = tables.primes[g].p[0];
+        if (p * p > x) break;
+        if (group_divides<1>(tables.groups[g].w, &x)) {
+            for (const u32 q : tables.primes[g].p) {
+                if (q != 0) x = divide_out_word(x, q, found);
+            }
+        }
+    }
+    return g;
+}
+
+/* The first odd primes once more, one array per column, for the one-word
+   scan: there the test of p | x is the multiply-and-compare of Granlund and
+   Montgomery (x p^-1 mod 2^64 <= floor((2^64 - 1) / p), as in the groups
+   above) with each prime's own bound, CHUNK primes at a time with no branch
+   between them, and an exact division is one multiplication by p^-1. Built
+   by the compiler, with a sieve far below its evaluation limits. */
+constexpr int CHUNK = 8;
+constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
+constexpr int SMALL_SIEVE_LIMIT = 3810;
+static_assert(SMALL_PRIME_COUNT % (CHUNK * PRIMES_PER_GROUP) == 0, "chunks and groups end together");
+
+struct SmallPrimes {
+    u64 prime[SMALL_PRIME_COUNT];
+    u64 inverse[SMALL_PRIME_COUNT];
+    u64 bound[SMALL_PRIME_COUNT];
+};
+
+constexpr SmallPrimes make_small_primes() {
+    SmallPrimes t{};
+    bool composite[SMALL_SIEVE_LIMIT] = {};
+    int n = 0;
+    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
+        if (composite[c]) continue;
+        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
+        const auto p = static_cast<u64>(c);
+        t.prime[n] = p;
+        t.inverse[n] = inverse_mod_2_64(p);
+        t.bound[n] = UINT64_MAX / p;
+        ++n;
+    }
+    return t;
+}
+
+constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
+static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
+
+// Scans the one-word x against the small primes from index i (taken down to
+// a chunk's start) to end (a chunk's start), dividing out and listing those
+// that divide it, until the first chunk whose smallest prime p has p * p > x
+// (x is then 1 or a prime). Returns the index where it stopped. The primes
+// below i must be divided out already.
+int scan_small(u64& x, int i, int end, FactorList& found) {
+    const SmallPrimes& t = SMALL_PRIMES;
+    for (i -= i % CHUNK; i < end; i += CHUNK) {
+        if (t.prime[i] * t.prime[i] > x) break;
+        bool hit = false;
+        for (int k = i; k < i + CHUNK; ++k) hit |= x * t.inverse[k] <= t.bound[k];
+        if (!hit) continue;
+        unsigned hits = 0;
+        for (int k = 0; k < CHUNK; ++k) hits |= static_cast<unsigned>(x * t.inverse[i + k] <= t.bound[i + k]) << k;
+        // The primes that divide x still divide it once the others are out.
+        for (; hits != 0; hits &= hits - 1) {
+            const int k = i + std::countr_zero(hits);
+            int e = 0;
+            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
+            add_factor(found, t.prime[k], e);
+        }
+    }
+    return i;
+}
+
+// Tuned on numbers of 1 to 12 digits and on generated-like ones: how far a
+// one-word cofactor is scanned against the small primes before the
+// primality test takes over (a chunk of eight primes costs eight
+// multiplications, a test some 40 to 60 per base in Montgomery form, with
+// the bases in lockstep); how many groups
+// still to scan, up to the square root, make the scan cheaper than rho for
+// a composite (a rho step costs about what four groups cost); and the rho
+// steps allowed per cofactor before the scan takes over again.
+constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
+constexpr int SCAN_RATHER_GROUPS = 3000;
+constexpr int RHO_BUDGET = 4096;
+static_assert(SMALL_SCAN_END % (CHUNK * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END <= SMALL_PRIME_COUNT,
+              "the small scan ends at a group");
+
+// Every part that split_word keeps has no prime below the small scan's end,
+// of 12 bits, so a word holds at most five of its primes: five parts at once.
+constexpr int PART_CAPACITY = 8;
+static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
+              "the parts of a word fit");
+static_assert(static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT < (u64{1} << 40), "p * p of a trial prime fits a word");
+
+// The first group whose smallest prime p has p * p > x, or the group count.
+int stop_group(const TrialTables& tables, u64 x) {
     int lo = 0;
     int hi = tables.group_count;
+    if (x >= static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT) return hi;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         const u64 p = tables.primes[mid].p[0];
-        if (p * p > x.w[0]) {
+        if (p * p > x) {
             hi = mid;
         } else {
             lo = mid + 1;
         }
     }
     return lo;
+}
+
+// Splits the composite one-word x, which no prime below p divides, into
+// primes with rho; divides those below TRIAL_LIMIT out of x and lists them,
+// in any order. Returns false when the steps ran out first.
+bool split_word(u64& x, u64 p, FactorList& found) {
+    u64 part[PART_CAPACITY];
+    int parts = 0;
+    part[parts++] = x;
+    int budget = RHO_BUDGET;
+    while (parts > 0) {
+        const u64 m = part[--parts];
+        if (m < p * p || is_prime_word(m)) {
+            if (m < static_cast<u64>(TRIAL_LIMIT) && x % m == 0) x = divide_out_word(x, m, found);
+            continue;
+        }
+        const u64 d = rho_factor(m, budget);
+        if (d == 0) return false;
+        assert(parts + 2 <= PART_CAPACITY);
+        part[parts++] = d;
+        part[parts++] = m / d;
+    }
+    return true;
+}
+
+// Finishes a one-word cofactor x that no prime below the smallest of group g
+// divides: lists its primes below TRIAL_LIMIT after the ones already found
+// and returns the rest, the product of its primes from TRIAL_LIMIT on.
+u64 finish_word(const TrialTables& tables, u64 x, int g, FactorList& found) {
+    const int count = tables.group_count;
+    bool settled = false;  // x is 1 or a prime
+    if (g * PRIMES_PER_GROUP < SMALL_SCAN_END) {
+        settled = scan_small(x, g * PRIMES_PER_GROUP, SMALL_SCAN_END, found) < SMALL_SCAN_END;
+        g = SMALL_SCAN_END / PRIMES_PER_GROUP;
+    }
+    const int first = found.count;
+    if (!settled && x > 1 && g < count) {
+        // No prime below p divides x: below p^2 it is a prime, else the test
+        // decides, and a composite is split. Should rho run out of steps,
+        // the scan finds what it left, after the primes it found.
+        const u64 p = tables.primes[g].p[0];
+        if (p * p <= x && !is_prime_word(x)) {
+            if (stop_group(tables, x) - g <= SCAN_RATHER_GROUPS || !split_word(x, p, found))
+                scan_word(tables, x, g, count, found);
+        }
+    }
+    // What is left is 1, a prime, or has no prime factor below the limit.
+    if (x > 1 && x < static_cast<u64>(TRIAL_LIMIT)) {
+        add_factor(found, x, 1);
+        x = 1;
+    }
+    if (found.count - first > 1) {
+        std::sort(found.item + first, found.item + found.count,
+                  [](const Factor& l, const Factor& r) { return l.prime < r.prime; });
+    }
+    return x;
 }
 
 }  // namespace
@@ -202,23 +390,15 @@ void trial_divide(DigitArray& a, FactorList& found) {
     divide_out_twos(x, found);
     const TrialTables& tables = trial_tables();
     int g = 0;
-    while (x.n > 1 || x.w[0] != 1) {
-        const int end = stop_group(tables, x);
-        g = scan(tables, x, g, end);
-        if (g >= end) {
-            // Past the stop group the cofactor is a prime: a factor when it
-            // is below the limit, else the rest.
-            if (end < tables.group_count && x.w[0] < static_cast<u64>(TRIAL_LIMIT)) {
-                add_factor(found, x.w[0], 1);
-                x.w[0] = 1;
-            }
-            break;
-        }
+    while (x.n > 1) {
+        g = scan(tables, x, g);
+        if (g >= tables.group_count) break;
         for (const u32 p : tables.primes[g].p) {
             if (p != 0) divide_out(x, p, found);
         }
         ++g;
     }
+    if (x.n == 1) x.w[0] = finish_word(tables, x.w[0], g, found);
     if (found.count > 0) store_digits(x, a);
 }
 

@@ -1,0 +1,111 @@
+// The one-word primality test and rho against plain trial division, on the
+// numbers that fool weaker tests: strong pseudoprimes to the small bases,
+// Carmichael numbers, squares of primes and products of primes near 2^32.
+
+#include "trial/word.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace primora {
+namespace {
+
+using u64 = std::uint64_t;
+
+bool prime_by_division(u64 n) {
+    if (n < 4) return n >= 2;
+    if (n % 2 == 0) return false;
+    for (u64 d = 3; d * d <= n; d += 2) {
+        if (n % d == 0) return false;
+    }
+    return true;
+}
+
+TEST(WordPrime, MatchesASieveBelow2To22) {
+    constexpr u64 LIMIT = u64{1} << 22;
+    std::vector<bool> composite(LIMIT, false);
+    composite[0] = composite[1] = true;
+    for (u64 i = 2; i * i < LIMIT; ++i) {
+        if (composite[i]) continue;
+        for (u64 j = i * i; j < LIMIT; j += i) composite[j] = true;
+    }
+    for (u64 n = 0; n < LIMIT; ++n) ASSERT_EQ(is_prime_word(n), !composite[n]) << n;
+}
+
+TEST(WordPrime, RejectsPseudoprimesAndCarmichaelNumbers) {
+    // The smallest strong pseudoprimes to the bases 2; 2, 3; ... 2 to 23;
+    // the bounds of the test's base sets (each fools the set below it);
+    // Carmichael numbers with 3 to 9 prime factors; composites of primes
+    // near 2^32 and 10^6.
+    for (const u64 n : {u64{2047},
+                        u64{1373653},
+                        u64{25326001},
+                        u64{3215031751},
+                        u64{2152302898747},
+                        u64{3474749660383},
+                        u64{341550071728321},
+                        u64{3825123056546413051},
+                        u64{1050535501},
+                        u64{350269456337},
+                        u64{55245642489451},
+                        u64{7999252175582851},
+                        u64{585226005592931977},
+                        u64{561},
+                        u64{41041},
+                        u64{825265},
+                        u64{321197185},
+                        u64{5394826801},
+                        u64{232250619601},
+                        u64{9746347772161},
+                        u64{4294967291} * 4294967279,
+                        u64{4294967291} * 4294967291,
+                        u64{999983} * 999983,
+                        u64{999983} * 999983 * 999983,
+                        u64{18446744073709551615U},
+                        u64{2147483647} * 2147483647,
+                        u64{3075593} * 3075593 /* divides a base */}) {
+        EXPECT_FALSE(is_prime_word(n)) << n;
+        if (n < (u64{1} << 44)) {
+            EXPECT_FALSE(prime_by_division(n)) << n;
+        }
+    }
+    for (const u64 n : {u64{4294967291}, u64{4294967279}, u64{2305843009213693951} /* 2^61 - 1 */,
+                        u64{18446744073709551557U} /* the largest prime below 2^64 */}) {
+        EXPECT_TRUE(is_prime_word(n)) << n;
+    }
+}
+
+// Around each bound where the test changes its base set.
+TEST(WordPrime, MatchesTrialDivisionAroundTheBaseSetBounds) {
+    for (const u64 bound : {u64{1373653}, u64{1050535501}, u64{350269456337}, u64{55245642489451}}) {
+        for (u64 n = bound - 40; n <= bound + 40; n += 2) ASSERT_EQ(is_prime_word(n), prime_by_division(n)) << n;
+    }
+}
+
+TEST(WordPrime, MatchesTrialDivisionOnRandomNumbers) {
+    std::mt19937_64 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        const u64 n = (rng() >> (24 + rng() % 40)) | 1;  // below 2^40
+        ASSERT_EQ(is_prime_word(n), prime_by_division(n)) << n;
+    }
+}
+
+TEST(WordRho, SplitsCompositesAndReportsAnEmptyBudget) {
+    for (const u64 n :
+         {u64{999983} * 999979, u64{1000003} * 1000033, u64{4294967291} * 4294967279, u64{999983} * 999983,
+          u64{3} * 5 * 7 * 11 * 13, u64{25}, u64{18446744073709551615U}, u64{9746347772161}}) {
+        int budget = 1 << 20;
+        const u64 d = rho_factor(n, budget);
+        EXPECT_TRUE(d > 1 && d < n && n % d == 0) << n << " gave " << d;
+        EXPECT_LT(budget, 1 << 20);
+    }
+    int budget = 100;  // two primes near 2^32 take about 2^16 steps
+    EXPECT_EQ(rho_factor(u64{4294967291} * 4294967279, budget), 0U);
+    EXPECT_LE(budget, 0);
+}
+
+}  // namespace
+}  // namespace primora
