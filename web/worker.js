@@ -83,8 +83,14 @@ const JOBS = {
 
 onmessage = async (event) => {
   const job = event.data;
-  const m = await ready;
-  currentJob = job.id;
-  lastProgress = performance.now();
-  postMessage({ kind: job.kind, id: job.id, ...JOBS[job.kind](m, job) });
+  try {
+    const m = await ready;
+    currentJob = job.id;
+    lastProgress = performance.now();
+    postMessage({ kind: job.kind, id: job.id, ...JOBS[job.kind](m, job) });
+  } catch (error) {
+    // A rejection inside this handler would go unseen; thrown anew outside
+    // it, it reaches the page's onerror, which reports it.
+    setTimeout(() => { throw error; });
+  }
 };

@@ -102,7 +102,9 @@ int solve_stream(std::FILE* in, std::FILE* out, std::FILE* err) {
     static ReportBlock block;
     block.out = out;
     const int saved_errno = errno;  // isatty sets it on other streams
-    block.each_report = isatty(fileno(out)) != 0;
+    // A stream without a descriptor, such as a memory stream, is no terminal.
+    const int fd = fileno(out);
+    block.each_report = fd >= 0 && isatty(fd) != 0;
     errno = saved_errno;
     block.used = 0;
     for (;;) {
