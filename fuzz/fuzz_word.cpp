@@ -13,6 +13,7 @@
 #include "digits/digits.h"
 #include "instance/instance.h"
 #include "support/plain_division.h"
+#include "support/results.h"
 #include "trial/trial.h"
 #include "trial/word.h"
 
@@ -50,12 +51,9 @@ void run(u64 n) {
     expect(parse_number_text(text.c_str(), a) == RESULT_OK, "the text loads", n);
     FactorList found;
     trial_divide(a, found);
-    std::vector<std::pair<int, int>> got;
-    for (int i = 0; i < found.count; ++i) got.emplace_back(found.item[i].prime, found.item[i].exponent);
-    expect(got == expected, "the factors and exponents agree", n);
-    std::string left;
-    for (int i = digit_count - 1; i >= 0; --i) left += static_cast<char>('0' + a.digit[i]);
-    expect(left == (expected.empty() ? text : std::to_string(rest)), "the digits left are the rest", n);
+    expect(testing::factor_pairs(found) == expected, "the factors and exponents agree", n);
+    expect(testing::stored_digits(a) == (expected.empty() ? text : std::to_string(rest)),
+           "the digits left are the rest", n);
 
     expect(check_candidate(text.c_str()) == testing::candidate_code(std::to_string(rest)), "the candidate check agrees",
            n);
@@ -63,9 +61,7 @@ void run(u64 n) {
     // A rest has no prime factor below the limit; where it is small enough
     // to be decided by division, the primality test must agree with it.
     if (rest > 1 && rest < (u64{1} << 40)) {
-        bool prime = true;
-        for (u64 d = 2; d * d <= rest && prime; ++d) prime = rest % d != 0;
-        expect(is_prime_word(rest) == prime, "the primality test agrees on the rest", n);
+        expect(is_prime_word(rest) == testing::prime_by_division(rest), "the primality test agrees on the rest", n);
     }
 }
 

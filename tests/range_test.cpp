@@ -19,6 +19,7 @@
 #include "solver/solver.h"
 #include "support/every_integer.h"
 #include "support/primes.h"
+#include "support/results.h"
 #include "support/streams.h"
 #include "trial/trial.h"
 
@@ -93,11 +94,8 @@ std::string every_integer_report(u64 n) {
     EXPECT_EQ(parse_number_text(text.c_str(), a), RESULT_OK);
     FactorList found;
     testing::every_integer_divide(a, found);
-    Factors factors;
-    for (int i = 0; i < found.count; ++i) factors.emplace_back(found.item[i].prime, found.item[i].exponent);
-    std::string rest;
-    for (int i = digit_count - 1; i >= 0; --i) rest += static_cast<char>('0' + a.digit[i]);
-    return report(text, factors, rest);
+    const auto pairs = testing::factor_pairs(found);
+    return report(text, Factors(pairs.begin(), pairs.end()), testing::stored_digits(a));
 }
 
 // The report (header and factor line) that holds offset at, for a failure

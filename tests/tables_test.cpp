@@ -21,7 +21,6 @@ namespace primora {
 namespace {
 
 using u64 = std::uint64_t;
-using tables_detail::u128;
 
 std::vector<std::uint32_t> odd_primes() {
     std::vector<std::uint32_t> odd = testing::trial_primes();

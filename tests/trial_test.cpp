@@ -18,6 +18,7 @@
 #include "support/plain_division.h"
 #include "support/primes.h"
 #include "support/random_numbers.h"
+#include "support/results.h"
 #include "trial/word.h"
 
 namespace primora {
@@ -41,8 +42,8 @@ struct Outcome {
 
 Outcome outcome(const DigitArray& a, const FactorList& found) {
     Outcome o;
-    for (int i = 0; i < found.count; ++i) o.factors.emplace_back(found.item[i].prime, found.item[i].exponent);
-    for (int i = digit_count - 1; i >= 0; --i) o.digits += static_cast<char>('0' + a.digit[i]);
+    o.factors = testing::factor_pairs(found);
+    o.digits = testing::stored_digits(a);
     o.count = digit_count;
     o.code = digit_count <= 1 && a.digit[0] <= 1 ? RESULT_OK : rest_within_limit(a);
     return o;
@@ -147,22 +148,10 @@ TEST(TrialDivide, MatchesWordArithmeticOnShortNumbers) {
         ASSERT_EQ(parse_number_text(text.c_str(), a), RESULT_OK);
         FactorList found;
         trial_divide(a, found);
-        std::vector<std::pair<int, int>> expected;
-        std::uint64_t rest = n;
-        for (const std::uint32_t p : testing::trial_primes()) {
-            const auto d = static_cast<std::uint64_t>(p);
-            if (d * d > rest) break;
-            int k = 0;
-            for (; rest % d == 0; rest /= d) ++k;
-            if (k > 0) expected.emplace_back(static_cast<int>(d), k);
-        }
-        if (rest > 1 && rest < TRIAL_LIMIT) {
-            expected.emplace_back(static_cast<int>(rest), 1);
-            rest = 1;
-        }
+        const auto expected = testing::divide_plainly(n);
         const Outcome got = outcome(a, found);
-        ASSERT_EQ(got.factors, expected) << n;
-        ASSERT_EQ(got.digits, expected.empty() ? text : std::to_string(rest)) << n;
+        ASSERT_EQ(got.factors, expected.factors) << n;
+        ASSERT_EQ(got.digits, expected.factors.empty() ? text : std::to_string(expected.rest)) << n;
     }
 }
 
@@ -170,8 +159,6 @@ TEST(TrialDivide, MatchesWordArithmeticOnShortNumbers) {
 // division in machine words, on the shapes that reach the primality test,
 // rho and the scan that rho falls back to.
 namespace word_paths {
-
-__extension__ typedef unsigned __int128 u128;
 
 std::string text_of(u128 v) {
     std::string s;

@@ -10,29 +10,20 @@
 #include <random>
 #include <vector>
 
+#include "support/plain_division.h"
+#include "support/primes.h"
+
 namespace primora {
 namespace {
 
 using u64 = std::uint64_t;
 
-bool prime_by_division(u64 n) {
-    if (n < 4) return n >= 2;
-    if (n % 2 == 0) return false;
-    for (u64 d = 3; d * d <= n; d += 2) {
-        if (n % d == 0) return false;
-    }
-    return true;
-}
+using testing::prime_by_division;
 
 TEST(WordPrime, MatchesASieveBelow2To22) {
-    constexpr u64 LIMIT = u64{1} << 22;
-    std::vector<bool> composite(LIMIT, false);
-    composite[0] = composite[1] = true;
-    for (u64 i = 2; i * i < LIMIT; ++i) {
-        if (composite[i]) continue;
-        for (u64 j = i * i; j < LIMIT; j += i) composite[j] = true;
-    }
-    for (u64 n = 0; n < LIMIT; ++n) ASSERT_EQ(is_prime_word(n), !composite[n]) << n;
+    constexpr std::uint32_t LIMIT = std::uint32_t{1} << 22;
+    const std::vector<std::uint32_t> spf = testing::smallest_prime_factors(LIMIT);
+    for (std::uint32_t n = 0; n < LIMIT; ++n) ASSERT_EQ(is_prime_word(n), spf[n] == n && n >= 2) << n;
 }
 
 TEST(WordPrime, RejectsPseudoprimesAndCarmichaelNumbers) {

@@ -67,12 +67,16 @@ int parse_number_text(const char* text, DigitArray& a) {
     return RESULT_OK;
 }
 
-void print_number(const DigitArray& a, std::FILE* out) {
+char* digits_text(const DigitArray& a, char* out) {
     assert(digit_count <= MAX_DIGITS);
+    for (int i = digit_count - 1; i >= 0; --i) *out++ = static_cast<char>('0' + a.digit[i]);
+    return out;
+}
+
+void print_number(const DigitArray& a, std::FILE* out) {
     char text[MAX_DIGITS];
-    int n = 0;
-    for (int i = digit_count - 1; i >= 0; --i) text[n++] = static_cast<char>('0' + a.digit[i]);
-    std::fwrite(text, 1, static_cast<std::size_t>(n), out);
+    const char* end = digits_text(a, text);
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
 }
 
 int number_mod(const DigitArray& a, int d) {

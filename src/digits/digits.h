@@ -61,6 +61,10 @@ int parse_number_text(const char* text, DigitArray& a);
 // Writes the stored digits, leading zeros included, without a line end.
 void print_number(const DigitArray& a, std::FILE* out = stdout);
 
+// The same digits as text at out, which has room for digit_count bytes; no
+// terminator. Returns the end of the text.
+char* digits_text(const DigitArray& a, char* out);
+
 // Remainder by d, 2 <= d < TRIAL_LIMIT.
 int number_mod(const DigitArray& a, int d);
 

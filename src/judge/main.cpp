@@ -170,8 +170,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.list && options.program.empty()) return usage_error("no PROGRAM to judge");
-    const bool subreaper = prepare_judge_process();
-    static_cast<void>(subreaper);
+    prepare_judge_process();
 
     std::string path;
     if (!options.list) {
@@ -232,7 +231,7 @@ int main(int argc, char** argv) {
         Digest d;
         d.pass = verdict.pass();
         d.seconds = run.seconds;
-        d.json = json_record(c, run, verdict);
+        if (!options.json_file.empty()) d.json = json_record(c, run, verdict);
         if (!d.pass) {
             d.text = failure_block(c, run, verdict, settings);
             if (!options.save_dir.empty()) d.save_error = save_case(options.save_dir, i + 1, c, run, settings);
@@ -245,8 +244,7 @@ int main(int argc, char** argv) {
     };
     const int start_error = run_cases(cases, options, path, jobs, digest, [&](int i, const Digest& d) {
         times.emplace_back(d.seconds, i);
-        if (!json.empty()) json += ",\n";
-        json += "    " + d.json;
+        if (!d.json.empty()) json += (json.empty() ? "    " : ",\n    ") + d.json;
         ++(d.pass ? passed : failed);
         if (save_error == 0) save_error = d.save_error;
         std::fputs(d.text.c_str(), stdout);

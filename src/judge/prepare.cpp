@@ -93,7 +93,15 @@ void collect(std::uint32_t run_seed, std::vector<int>& fds, std::vector<Case>& m
             if (fd >= 0) watched.push_back(pollfd{fd, POLLIN, 0});
         }
         if (watched.empty()) break;
-        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
+        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+            // The workers still writing get EPIPE and end; what they had
+            // not delivered is made here.
+            for (int& fd : fds) {
+                if (fd >= 0) close(fd);
+                fd = -1;
+            }
+            break;
+        }
         for (const pollfd& p : watched) {
             if (p.revents == 0) continue;
             const auto slot = static_cast<std::size_t>(std::find(fds.begin(), fds.end(), p.fd) - fds.begin());

@@ -128,6 +128,9 @@ void wait_for_termination(sigset_t signals) {
     std::_Exit(128 + signal_number);
 }
 
+// Whether escaped processes come back to the judge, to be swept.
+std::atomic<bool> subreaper{false};
+
 }  // namespace
 
 std::mutex& fork_mutex() {
@@ -170,14 +173,14 @@ bool prepare_judge_process() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread(wait_for_termination, signals).detach();
 #ifdef __linux__
-    return prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) == 0;
-#else
-    return false;
+    subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) == 0;
 #endif
+    return subreaper;
 }
 
 void sweep_orphans() {
 #ifdef __linux__
+    if (!subreaper) return;
     // Killing an orphan hands its own children to the judge, so sweep until
     // a round finds nothing; a bounded number of rounds.
     for (int round = 0; round < 64; ++round) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "digits/digits.h"
 #include "judge/files.h"
 #include "judge/report.h"
 
@@ -36,9 +37,14 @@ std::string signal_name(int number) {
     return "signal " + std::to_string(number);
 }
 
+// The program ended by itself with an exit status: no timeout, no signal and
+// no output over the cap, after which the judge ends it.
+bool exited_by_itself(const RunOutcome& run) {
+    return !run.timed_out && !run.out_too_long && !run.err_too_long && WIFEXITED(run.wait_status);
+}
+
 bool status_matches(const Case& c, const RunOutcome& run) {
-    return !run.timed_out && !run.out_too_long && !run.err_too_long && WIFEXITED(run.wait_status) &&
-           WEXITSTATUS(run.wait_status) == c.expected.status;
+    return exited_by_itself(run) && WEXITSTATUS(run.wait_status) == c.expected.status;
 }
 
 // A death or an unusual exit status that a failed allocation may explain.
@@ -46,8 +52,11 @@ bool memory_may_be_the_cause(const RunOutcome& run, const VerdictSettings& setti
     if (settings.memory_mib <= 0 || run.timed_out || run.out_too_long || run.err_too_long) return false;
     if (WIFSIGNALED(run.wait_status)) return WTERMSIG(run.wait_status) != SIGXCPU;
     const int status = WEXITSTATUS(run.wait_status);
-    return status != 0 && status != 100;
+    return status != RESULT_OK && status != RESULT_BAD_INPUT;
 }
+
+// What an output over the cap is reported as.
+std::string too_long_text() { return "output longer than " + std::to_string(OUTPUT_CAP >> 20) + " MiB"; }
 
 // The length of the well-formed UTF-8 sequence that starts at text[i], or 0.
 std::size_t utf8_length(const std::string& text, std::size_t i) {
@@ -118,7 +127,7 @@ Verdict judge_case(const Case& c, const RunOutcome& run, const VerdictSettings& 
 
 std::string describe_status(const RunOutcome& run, const VerdictSettings& settings) {
     if (run.timed_out) return "timed out after " + settings.timeout_text + " s";
-    if (run.out_too_long || run.err_too_long) return "output longer than 16 MiB";
+    if (run.out_too_long || run.err_too_long) return too_long_text();
     if (WIFEXITED(run.wait_status)) return "exit status " + std::to_string(WEXITSTATUS(run.wait_status));
     const int number = WTERMSIG(run.wait_status);
     if (number == SIGXCPU) return "CPU limit (killed by signal SIGXCPU)";
@@ -129,14 +138,12 @@ std::string failure_block(const Case& c, const RunOutcome& run, const Verdict& v
                           const VerdictSettings& settings) {
     std::string block = "FAIL " + c.name + (c.reference_choice ? " [reference's choice]" : "") + "\n";
     block += "  input:\n" + indented(input_excerpt(c.input, EXCERPT_LINES, EXCERPT_WIDTH), "    ");
-    if (run.out_too_long) block += "  stdout: output longer than 16 MiB\n";
-    if (run.err_too_long) block += "  stderr: output longer than 16 MiB\n";
+    if (run.out_too_long) block += "  stdout: " + too_long_text() + "\n";
+    if (run.err_too_long) block += "  stderr: " + too_long_text() + "\n";
     if (verdict.out_differs) block += indented(first_difference("stdout", c.expected.out, run.out), "  ");
     if (verdict.err_differs) block += indented(first_difference("stderr", c.expected.err, run.err), "  ");
     block += "  exit status: expected " + std::to_string(c.expected.status) + ", actual ";
-    block += WIFEXITED(run.wait_status) && !run.timed_out && !run.out_too_long && !run.err_too_long
-                 ? std::to_string(WEXITSTATUS(run.wait_status))
-                 : describe_status(run, settings);
+    block += exited_by_itself(run) ? std::to_string(WEXITSTATUS(run.wait_status)) : describe_status(run, settings);
     if (memory_may_be_the_cause(run, settings)) {
         block += " (memory limit " + std::to_string(settings.memory_mib) + " MiB was in effect)";
     }

@@ -59,18 +59,12 @@ char* put_decimal(char* p, std::uint32_t v) {
     return p;
 }
 
-// The stored digits, leading zeros included, as print_number writes them.
-char* put_digits(char* p, const DigitArray& a) {
-    for (int i = digit_count - 1; i >= 0; --i) *p++ = static_cast<char>('0' + a.digit[i]);
-    return p;
-}
-
 bool holds_rest(const DigitArray& a) { return digit_count > 1 || a.digit[0] > 1; }
 
 // Writes the header and the factor line of the number at p; returns the end.
 char* write_report(DigitArray& a, char* p) {
     p = put(p, "Prvociselny rozklad cisla ");
-    p = put_digits(p, a);
+    p = digits_text(a, p);
     p = put(p, " je:\n");
     if (digit_count == 1 && a.digit[0] == 1) return put(p, "1\n");
     FactorList found;
@@ -88,7 +82,7 @@ char* write_report(DigitArray& a, char* p) {
         // after a separator when factors precede, so that its digits never
         // run into the last factor's.
         p = found.count > 0 ? put(p, " x 1 x ") : put(p, "1 x ");
-        p = put_digits(p, a);
+        p = digits_text(a, p);
     }
     *p++ = '\n';
     return p;

@@ -13,7 +13,6 @@ namespace primora {
 namespace {
 
 using u64 = std::uint64_t;
-using tables_detail::u128;
 
 struct Computed {
     std::vector<PrimeRow> primes;

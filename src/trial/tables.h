@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "digits/digits.h"
+#include "trial/word.h"
 
 namespace primora {
 
@@ -28,8 +29,6 @@ static_assert(BOUND + 1 == ROW_WORDS, "every column of a row is named");
 static_assert(POWER_COUNT == MAX_LIMBS - 1, "a power for every limb above the lowest");
 
 namespace tables_detail {
-
-__extension__ typedef unsigned __int128 u128;
 
 constexpr u128 cube(u128 x) { return x * x * x; }
 
@@ -65,7 +64,7 @@ constexpr int max_distinct_primes() {
 // Three primes below TRIAL_LIMIT make a modulus below 2^60: the reduced
 // value a = T / 2^64 - q M / 2^64 + M of the scan then stays below 2^64, and
 // the power columns and the sum l_0 + sum c_j l_j below 2^124 + 2^64 * 5.
-static_assert(tables_detail::cube(TRIAL_LIMIT - 1) < (tables_detail::u128{1} << 60),
+static_assert(tables_detail::cube(TRIAL_LIMIT - 1) < (u128{1} << 60),
               "three primes of a group fit a modulus below 2^60");
 static_assert(TRIAL_LIMIT % 2 == 0 && TRIAL_LIMIT < (1 << 30), "primes and bounds fit 32 bits");
 

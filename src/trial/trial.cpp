@@ -17,7 +17,6 @@ namespace {
 
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
-using tables_detail::u128;
 
 static_assert(MAX_FACTORS >= tables_detail::max_distinct_primes(),
               "a number of MAX_DIGITS digits has room for all its distinct primes");

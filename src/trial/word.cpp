@@ -12,7 +12,6 @@ namespace primora {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
 
 /* Multiplication modulo an odd n < 2^64 in Montgomery form (Montgomery 1985).
 

@@ -7,6 +7,9 @@
 
 namespace primora {
 
+// The double word of the one-word arithmetic (a GCC and Clang extension).
+__extension__ typedef unsigned __int128 u128;
+
 /* Inverse of an odd x modulo 2^64 by Newton's iteration (Hensel lifting):
    x * x == 1 (mod 8) for every odd x, so y = x is correct to three bits, and
    each step y = y (2 - x y) doubles the correct bits, since with

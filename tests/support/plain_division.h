@@ -37,6 +37,16 @@ PlainDivision<Word> divide_plainly(Word n) {
     return out;
 }
 
+// Whether n is prime, by division with 2 and every odd number up to its root.
+inline bool prime_by_division(std::uint64_t n) {
+    if (n < 4) return n >= 2;
+    if (n % 2 == 0) return false;
+    for (std::uint64_t d = 3; d * d <= n; d += 2) {
+        if (n % d == 0) return false;
+    }
+    return true;
+}
+
 // The candidate check's result for a number whose rest, written without
 // leading zeros, is rest.
 inline int candidate_code(const std::string& rest) {
