@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "judge/texts.h"
+#include "judge/output/texts.h"
 
 namespace primora {
 namespace {

@@ -1,7 +1,7 @@
 // The judge's texts that scripts and people read back: --list cuts long
 // inputs as the failure blocks do, and the rerun command survives a shell.
 
-#include "judge/texts.h"
+#include "judge/output/texts.h"
 
 #include <gtest/gtest.h>
 

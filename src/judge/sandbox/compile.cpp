@@ -1,0 +1,114 @@
+// The compile step of a class: the command's words, one compile in a box,
+// and the first lines of a failed compile's messages.
+
+#include "judge/sandbox/compile.h"
+
+#include <sys/wait.h>
+
+#include <cstring>
+
+namespace primora {
+
+namespace {
+
+// The first count lines of text, with "..." when lines were left out.
+std::string first_lines(const std::string& text, int count) {
+    std::size_t end = 0;
+    for (int line = 0; line < count && end < text.size(); ++line) {
+        const std::size_t newline = text.find('\n', end);
+        end = newline == std::string::npos ? text.size() : newline + 1;
+    }
+    return end < text.size() ? text.substr(0, end) + "...\n" : text;
+}
+
+}  // namespace
+
+bool is_source(const std::string& name) {
+    for (const char* suffix : {".c", ".cc", ".cpp"}) {
+        const std::size_t n = std::strlen(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) return true;
+    }
+    return false;
+}
+
+int split_compile_command(const std::string& text, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\\' && i + 1 < text.size() && (quote == 0 || std::strchr("\"\\$`", text[i + 1]))) {
+            word += text[++i];
+            in_word = true;
+        } else if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            in_word = true;
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (quote != 0) {
+        error = "--compile: a quote is not closed";
+        return 2;
+    }
+    if (in_word) words.push_back(word);
+    int sources = 0;
+    int outputs = 0;
+    for (const std::string& w : words) {
+        sources += w == "{src}" ? 1 : 0;
+        outputs += w == "{out}" ? 1 : 0;
+        if (w != "{src}" && w != "{out}" &&
+            (w.find("{src}") != std::string::npos || w.find("{out}") != std::string::npos)) {
+            error = "--compile: {src} and {out} must be words of their own, not part of '" + w + "'";
+            return 2;
+        }
+    }
+    if (words.empty() || words[0] == "{src}" || words[0] == "{out}" || sources == 0 || outputs == 0) {
+        error = "--compile needs a compiler and both {src} and {out}, as in 'gcc -O2 -o {out} {src}'";
+        return 2;
+    }
+    return 0;
+}
+
+Compiled compile_source(const std::vector<std::string>& words, const std::string& compiler_path,
+                        const std::string& source, const std::string& destination, const RunLimits& limits) {
+    std::vector<std::string> args;
+    args.reserve(words.size());
+    for (const std::string& w : words) args.push_back(w == "{src}" ? source : w == "{out}" ? COMPILED_NAME : w);
+    const KeptFile keep{COMPILED_NAME, destination};
+    const RunOutcome run = run_program(compiler_path, args, "", limits, &keep);
+    Compiled compiled;
+    compiled.box_error = run.box_error;
+    if (run.start_error != 0) {
+        compiled.problem = "cannot start " + words[0] + ": " + std::strerror(run.start_error) + "\n";
+    } else if (run.timed_out) {
+        compiled.problem = "the compiler timed out\n";
+    } else if (!WIFEXITED(run.wait_status) || WEXITSTATUS(run.wait_status) != 0) {
+        compiled.problem = first_lines(run.err.empty() ? run.out : run.err, COMPILE_LINES);
+        if (compiled.problem.empty()) compiled.problem = "the compiler failed without a message\n";
+    } else if (run.keep_error != 0) {
+        compiled.problem =
+            std::string("the compiler wrote no ") + COMPILED_NAME + ": " + std::strerror(run.keep_error) + "\n";
+    } else {
+        compiled.ok = true;
+    }
+    return compiled;
+}
+
+}  // namespace primora
