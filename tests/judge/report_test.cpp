@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "judge/output/texts.h"
+#include "judge/output/format.h"
 
 namespace primora {
 namespace {
