@@ -122,31 +122,33 @@ def compare(mode, shown, actual):
 
 
 def readme_folder(work, build):
-    """The files the README's examples name."""
-    primora = os.path.join(build, "primora")
+    """The files the README's examples name, made from examples/: programs
+    of students that stand on their own, since the box shows a program
+    nothing of this machine's files."""
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "examples")
+    solution = os.path.join(examples, "solution.c")
     os.symlink(build, os.path.join(work, "build"))
+    os.makedirs(os.path.join(work, "submissions"))
 
-    def write(name, text, mode=0o644):
-        path = os.path.join(work, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
-        os.chmod(path, mode)
+    def compile_c(out, *flags):
+        subprocess.run(["gcc", "-O2", "-std=c11", *flags, "-o", os.path.join(work, out), solution], check=True)
 
-    # A student's program that drops the leading zeros of each number.
-    write("a.out", "#!/bin/bash\nset -o pipefail\n"
-          f"'{primora}' | sed 's/^\\(Prvociselny rozklad cisla \\)0*\\([0-9]\\)/\\1\\2/'\n", 0o755)
-    # A script without "#!" that hands its input to the reference.
-    write("prog.py", f"import os\nos.execv('{primora}', ['{primora}'])\n")
-    # A C program that does the same, and one that does not compile.
-    right_c = f'#include <unistd.h>\nint main(void) {{ execl("{primora}", "primora", (char *)0); return 2; }}\n'
-    write("hw.c", right_c)
-    write("numbers.txt", "360\r\n1\r\n0\r\n")
-    write("submissions/alice smith.c", right_c)
-    write("submissions/broken.c", "int main(void) { return }\n")
-    write("submissions/carol", f"#!/bin/sh\nexec '{primora}'\n", 0o755)
-    write("submissions/dave.py", "#!/usr/bin/env python3\nimport sys\nsys.stdin.read()\nprint('no idea')\n",
-          0o755)
+    # A program that forgets leading zeros, and right ones as a binary, a
+    # source and a Python script without "#!".
+    compile_c("a.out", "-DDROP_LEADING_ZEROS")
+    compile_c("submissions/carol")
+    shutil.copy(solution, os.path.join(work, "hw.c"))
+    shutil.copy(solution, os.path.join(work, "submissions", "alice smith.c"))
+    shutil.copy(os.path.join(examples, "prog.py"), work)
+    # One that does not compile and a script that gets everything wrong.
+    with open(os.path.join(work, "submissions", "broken.c"), "w", encoding="utf-8") as out:
+        out.write("int main(void) { return }\n")
+    dave = os.path.join(work, "submissions", "dave.py")
+    with open(dave, "w", encoding="utf-8") as out:
+        out.write("#!/usr/bin/env python3\nimport sys\nsys.stdin.read()\nprint('no idea')\n")
+    os.chmod(dave, 0o755)
+    with open(os.path.join(work, "numbers.txt"), "wb") as out:
+        out.write(b"360\r\n1\r\n0\r\n")
 
 
 def run_file(kind, path, build, source):
