@@ -56,11 +56,11 @@ while IFS='|' read -r mode status text options; do
     no_fake_left "$mode"
 done <<TABLE
 good|0| passed, 0 failed|
-byte|1|  stdout differs at byte offset 30 (line 1)|--save $work/saved --json $work/summary.json
+byte|1|  stdout differs at the 31st byte of line 1 (offset 30 from the start)|--save $work/saved --json $work/summary.json
 no-newline|1|(end of output)|
-wrong-stream|1|  stderr differs at byte offset 0|
+wrong-stream|1|  stderr differs at the 1st byte of line 1 (offset 0 from the start)|
 status|1|  exit status: expected 0, actual 1|
-lenient|1|  why the input is wrong: Line 1 is wrong at byte 3: a carriage return (CR). Files saved on Windows|
+lenient|1|  why the input is wrong: Line 1 is wrong at its 3rd byte: a carriage return (CR). Only LF may end a line|
 hang|1|  exit status: expected 0, actual timed out after 0.5 s|--timeout 0.5 -j 32
 escape|0| passed, 0 failed|
 crash|1|actual killed by SIGSEGV|
