@@ -148,7 +148,9 @@ Found found_folder(const std::string& dir, const EntryRules& rules, Program& p, 
 
 }  // namespace
 
-std::string full_path(const std::string& path) {
+std::string full_path(const std::string& given) {
+    std::string path = given;
+    while (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
     if (path.empty() || path[0] == '/') return path;
     std::string here(4096, '\0');
     while (getcwd(here.data(), here.size()) == nullptr && errno == ERANGE) here.resize(here.size() * 2);

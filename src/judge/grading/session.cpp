@@ -8,8 +8,11 @@ namespace primora {
 
 namespace {
 
+// More than 64 MiB, and more than 16 times the reference's peak on the
+// long input. The reference reads a line at a time: it peaks at about
+// 1.3 MiB there (measured with /usr/bin/time -v), and 16 times that is well
+// below 64 MiB, which so decides alone.
 constexpr long FAR_MORE_KIB = 64 * 1024;
-constexpr long FAR_MORE_TIMES = 16;
 
 }  // namespace
 
@@ -50,12 +53,12 @@ std::vector<std::string> case_rerun(const Program& p, const std::string& case_na
     return words;
 }
 
-bool uses_far_more_memory(const Session& s, const Program& p, long& kib) {
+bool uses_far_more_memory(const Program& p, long& kib) {
     if (!program_passes(p)) return false;
     for (const CaseRecord& r : p.records) {
         if (r.group != Group::LONG_INPUT) continue;
         kib = r.peak_kib;
-        return kib > FAR_MORE_KIB && (s.reference_long_kib == 0 || kib > FAR_MORE_TIMES * s.reference_long_kib);
+        return kib > FAR_MORE_KIB;
     }
     return false;
 }

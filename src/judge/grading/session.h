@@ -59,7 +59,6 @@ struct Session {
     RunLimits compile_limits{60, 0};
     int max_failures = 10;
     bool verbose = false;
-    long reference_long_kib = 0;  // the reference's peak memory on the long input, 0 unknown
 
     std::vector<Case> cases;
     std::vector<Program> programs;
@@ -87,6 +86,6 @@ std::vector<std::string> case_rerun(const Program& p, const std::string& case_na
 
 // Whether a passing program used far more memory than the reference on the
 // long input: more than 64 MiB and more than 16 times the reference's.
-bool uses_far_more_memory(const Session& s, const Program& p, long& kib);
+bool uses_far_more_memory(const Program& p, long& kib);
 
 }  // namespace primora

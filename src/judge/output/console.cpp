@@ -152,7 +152,7 @@ std::string program_summary(const Session& s, const Program& p, int blocks_left_
         text += "every case failed under the memory limit of " + std::to_string(s.verdict.memory_mib) +
                 " MiB: a program built with AddressSanitizer needs --memory 0\n";
     }
-    if (long kib = 0; uses_far_more_memory(s, p, kib)) {
+    if (long kib = 0; uses_far_more_memory(p, kib)) {
         text += "warning: the long input took " + format_memory(kib) +
                 " of memory, far more than the reference needs: a leak, or a buffer for the whole input?\n";
     }
@@ -211,7 +211,7 @@ std::string class_report(const Session& s) {
     text += caption + "\n" + aligned(rows);
     for (const Program& p : s.programs) {
         long kib = 0;
-        if (uses_far_more_memory(s, p, kib)) {
+        if (uses_far_more_memory(p, kib)) {
             text += "warning: " + printable(p.name) + " took " + format_memory(kib) +
                     " of memory on the long input, far more than the reference needs\n";
         }
