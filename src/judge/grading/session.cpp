@@ -27,14 +27,25 @@ const char* status_name(ProgramStatus status) {
 
 int program_passed(const Program& p) { return passed_count(p.records); }
 
-int program_total(const Program& p) { return static_cast<int>(p.records.size()); }
-
-int program_not_run(const Session& s, const Program& p) {
-    if (p.status != ProgramStatus::GRADED) return 0;
-    return static_cast<int>(s.cases.size()) - program_total(p);
+int program_total(const Session& s, const Program& p) {
+    return p.status == ProgramStatus::GRADED ? static_cast<int>(s.cases.size()) : 0;
 }
 
-bool program_passes(const Program& p) { return p.status == ProgramStatus::GRADED && failed_count(p.records) == 0; }
+int program_not_run(const Session& s, const Program& p) {
+    return program_total(s, p) - static_cast<int>(p.records.size());
+}
+
+bool program_passes(const Session& s, const Program& p) {
+    return p.status == ProgramStatus::GRADED && program_passed(p) == program_total(s, p);
+}
+
+std::array<GroupTally, GROUP_COUNT> program_groups(const Session& s, const Program& p) {
+    std::array<GroupTally, GROUP_COUNT> tally = tally_groups(p.records);
+    for (GroupTally& t : tally) t.total = 0;
+    if (p.status != ProgramStatus::GRADED) return tally;
+    for (const Case& c : s.cases) ++tally[static_cast<std::size_t>(c.group)].total;
+    return tally;
+}
 
 int session_status(const Session& s) {
     int status = 0;
@@ -53,8 +64,8 @@ std::vector<std::string> case_rerun(const Program& p, const std::string& case_na
     return words;
 }
 
-bool uses_far_more_memory(const Program& p, long& kib) {
-    if (!program_passes(p)) return false;
+bool uses_far_more_memory(const Session& s, const Program& p, long& kib) {
+    if (!program_passes(s, p)) return false;
     for (const CaseRecord& r : p.records) {
         if (r.group != Group::LONG_INPUT) continue;
         kib = r.peak_kib;
