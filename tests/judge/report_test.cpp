@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "judge/output/texts.h"
+#include "judge/output/format.h"
 #include "ordinal.h"
 
 namespace primora {
