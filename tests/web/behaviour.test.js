@@ -1,8 +1,10 @@
 // What the page shows around the reference's bytes, as a student meets it:
 // no verdict or output outlives its input, files are read as often as they
-// are chosen, hidden bytes are shown, a page opened without its folder says
-// so, a preview never becomes input, results come into view, the caret of a
-// report stays on a phone's screen, and fonts and focus follow the reader.
+// are chosen, hidden bytes are shown, a page opened without its folder or
+// without JavaScript says so, a preview never becomes input, results come
+// into view, the caret and labels of a report stay on a phone's screen,
+// fonts and focus follow the reader, every box and verdict names its bytes,
+// CRs lost by a paste are told about, and typing keeps up with long input.
 'use strict';
 
 const assert = require('node:assert/strict');
