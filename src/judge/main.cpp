@@ -287,6 +287,12 @@ int main(int argc, char** argv) {
     session.verbose = options.verbose;
     on_termination(report_interrupted);
 
+    // A program that cannot start is told so before any header.
+    if (!session.class_mode && session.programs[0].status == ProgramStatus::CANNOT_START) {
+        std::fprintf(stderr, "primora-judge: %s", printable(session.programs[0].problem, true).c_str());
+        finished = true;
+        return write_files() != 0 ? 2 : 3;
+    }
     put(header_text(session));
     if (const int box_error = compile_programs(session); box_error != 0) {
         std::fprintf(stderr, "primora-judge: %s\n", box_error_text(box_error).c_str());
@@ -309,7 +315,7 @@ int main(int argc, char** argv) {
         end_by_broken_pipe();
     }
     if (!session.class_mode && session.programs[0].status == ProgramStatus::CANNOT_START) {
-        std::fprintf(stderr, "primora-judge: %s\n", printable(session.programs[0].problem, true).c_str());
+        std::fprintf(stderr, "primora-judge: %s", printable(session.programs[0].problem, true).c_str());
     }
     const int status = finish_report();
     return status != 0 ? status : session_status(session);

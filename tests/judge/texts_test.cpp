@@ -50,6 +50,7 @@ TEST(RerunWords, RepeatTheOptionsAndSurviveAShell) {
     EXPECT_EQ(again.compile[0].words, (std::vector<std::string>{"gcc", "-O2", "-o", "{out}", "{src}"}));
     EXPECT_EQ(shell_word("-x"), "-x");
     EXPECT_EQ(shell_word("it's"), "'it'\\''s'");
+    EXPECT_EQ(shell_word("x\x1b[2K'y"), "$'x\\x1b[2K\\'y'");
 }
 
 // Every number is checked against its range, with the range in the message.

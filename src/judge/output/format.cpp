@@ -170,7 +170,29 @@ std::string shell_word(std::string_view word) {
                std::string_view("_-./=:,+@%^").find(c) != std::string_view::npos;
     });
     if (plain) return std::string(word);
-    std::string quoted = "'";
+    const bool control = std::any_of(word.begin(), word.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+    std::string quoted;
+    if (control) {
+        // $'...', which bash, zsh and ksh read, so that no control byte
+        // reaches the terminal and the word still comes back whole.
+        quoted = "$'";
+        for (const char c : word) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '\'' || c == '\\') {
+                quoted += '\\';
+                quoted += c;
+            } else if (b < 0x20 || b == 0x7F) {
+                append_hex(quoted, b);
+            } else {
+                quoted += c;
+            }
+        }
+        return quoted + "'";
+    }
+    quoted = "'";
     for (const char c : word) {
         if (c == '\'') {
             quoted += "'\\''";
