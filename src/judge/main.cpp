@@ -308,8 +308,9 @@ int main(int argc, char** argv) {
     sweep_orphans();
 
     const std::lock_guard<std::mutex> lock(session.mutex);
+    // A report that could not be written stopped the run: its files say so.
+    if (stdout_gone) session.interrupted = true;
     if (broken_pipe) {
-        session.interrupted = true;
         finished = true;
         write_files();
         end_by_broken_pipe();
