@@ -170,29 +170,32 @@ std::string shell_word(std::string_view word) {
                std::string_view("_-./=:,+@%^").find(c) != std::string_view::npos;
     });
     if (plain) return std::string(word);
-    const bool control = std::any_of(word.begin(), word.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    });
-    std::string quoted;
-    if (control) {
+    std::string quoted(1, '$');
+    if (escaped(word, false, true) != word) {
         // $'...', which bash, zsh and ksh read, so that no control byte
         // reaches the terminal and the word still comes back whole.
-        quoted = "$'";
-        for (const char c : word) {
-            const auto b = static_cast<unsigned char>(c);
-            if (c == '\'' || c == '\\') {
+        quoted += '\'';
+        for (std::size_t i = 0; i < word.size();) {
+            const auto b = static_cast<unsigned char>(word[i]);
+            const std::size_t n = b >= 0x80 ? utf8_length(word, i) : 0;
+            if (n > 0 && !invisible_control(word, i, n)) {
+                quoted.append(word, i, n);
+                i += n;
+                continue;
+            }
+            if (word[i] == '\'' || word[i] == '\\') {
                 quoted += '\\';
-                quoted += c;
-            } else if (b < 0x20 || b == 0x7F) {
+                quoted += word[i];
+            } else if (b < 0x20 || b >= 0x7F) {
                 append_hex(quoted, b);
             } else {
-                quoted += c;
+                quoted += word[i];
             }
+            ++i;
         }
         return quoted + "'";
     }
-    quoted = "'";
+    quoted.back() = '\'';
     for (const char c : word) {
         if (c == '\'') {
             quoted += "'\\''";
