@@ -26,6 +26,7 @@
 #include "judge/output/save.h"
 #include "judge/output/texts.h"
 #include "judge/sandbox/box.h"
+#include "judge/sandbox/helper.h"
 #include "judge/sandbox/judge_process.h"
 #include "judge/sandbox/program.h"
 #include "judge/sandbox/reap.h"
@@ -141,6 +142,8 @@ void report_interrupted(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Inside a box, started by bubblewrap: the helper that starts the program.
+    if (argc > 0 && std::strcmp(argv[0], BOX_HELPER_NAME) == 0) return box_helper_main(argc, argv);
     JudgeOptions options;
     std::string error;
     if (parse_judge_options(argc - 1, argv + 1, options, error) != 0) return usage_error(error);
@@ -203,7 +206,8 @@ int main(int argc, char** argv) {
     const int jobs = options.jobs > 0 ? options.jobs : processors();
     const BoxGuard box_guard;
     if (!options.list) {
-        const BoxSettings box{options.isolation, options.file_size_mib, options.env, jobs};
+        BoxSettings box{options.isolation, options.file_size_mib, options.env, jobs};
+        box.whole_required = class_mode;
         if (open_box(box, error) != 0) {
             std::fprintf(stderr, "primora-judge: %s\n", error.c_str());
             return 2;

@@ -30,6 +30,7 @@ struct RunOutcome {
     int start_error = 0;  // errno value when the program could not be started
     int box_error = 0;    // errno value when its box could not be set up
     int keep_error = 0;   // errno value when the kept file could not be moved
+    long peak_kib = 0;    // the program's peak memory, ru_maxrss of its wait4
 };
 
 // A file that a boxed run leaves in its box's folder, moved to destination
@@ -45,8 +46,9 @@ int find_program(const std::string& program, std::string& path);
 
 // Runs path with args (args[0] becomes argv[0]), input on its standard
 // input, until it ends, it times out or an output exceeds OUTPUT_CAP; then
-// kills its process group. With keep, a boxed run's file is moved out of its
-// folder. May be called from several threads at once.
+// kills its process group, or its box. With keep, a boxed run's file is
+// taken out of its folder. An empty path is the judge's trial box, which
+// runs no program. May be called from several threads at once.
 RunOutcome run_program(const std::string& path, const std::vector<std::string>& args, std::string_view input,
                        const RunLimits& limits, const KeptFile* keep = nullptr);
 
