@@ -38,14 +38,15 @@ touch "$work/saved/099-old-case.actual.stdout" "$work/saved/notes.txt"
 
 # mode | status | text the report must hold | further options
 while IFS='|' read -r mode status text options; do
-    program=(bash "$fakes" "$mode")
+    # The reference is handed into the box as an argument, as a teacher may.
+    program=(bash "$fakes" "$mode" "$PRIMORA")
     limit=(--memory "$memory" "${box_env[@]}")
     case $mode in
         alloc) program=("$alloc_fake") limit=() ;;
         leak)
             # A sanitized reference cannot start under the memory limit that catches the leak.
             [ "$memory" -eq 0 ] && { echo "skipped: the leak fake (no memory limit in this build)"; continue; }
-            program=("$leak_fake") limit=("${box_env[@]}") ;;
+            program=("$leak_fake" "$PRIMORA") limit=("${box_env[@]}") ;;
     esac
     # shellcheck disable=SC2086
     "$judge" -n 2 --seed 7 -j 8 "${limit[@]}" $options -- "${program[@]}" >"$work/out" 2>"$work/err"
@@ -78,7 +79,7 @@ TABLE
 grep -q '"name": "the number 1", "group": "edge cases", "verdict": "fail", "differs": \["stdout"\]' \
     "$work/summary.json" || fail "--json: $(head -c 400 "$work/summary.json")"
 # A long report shows ten failures in full, then counts the others.
-"$judge" -n 0 --numbers 0 --memory "$memory" "${box_env[@]}" -- bash "$fakes" byte >"$work/out" 2>&1
+"$judge" -n 0 --numbers 0 --memory "$memory" "${box_env[@]}" -- bash "$fakes" byte "$PRIMORA" >"$work/out" 2>&1
 [ "$(grep -c '^FAIL ' "$work/out")" -eq 10 ] && grep -q '^… and [0-9]* more failing cases (-v or --json shows all)$' "$work/out" ||
     fail "a flooding report: $(grep -c '^FAIL ' "$work/out") blocks"
 

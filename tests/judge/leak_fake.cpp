@@ -1,5 +1,5 @@
 // A fake solution that is right but leaks 5 MB per number: it hands its
-// input on to the reference ($PRIMORA) and keeps 5 MB for every line it
+// input on to the reference (its argument, or $PRIMORA) and keeps 5 MB for every line it
 // passes, so that only a long input takes it over the memory limit. It dies
 // as an unchecked program does when an allocation fails.
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-int main() {
-    const char* primora = std::getenv("PRIMORA");
+int main(int argc, char** argv) {
+    const char* primora = argc > 1 ? argv[1] : std::getenv("PRIMORA");
     int ends[2];
     if (primora == nullptr || pipe(ends) != 0) return 2;
     const pid_t pid = fork();

@@ -29,8 +29,6 @@
 #include "judge/sandbox/landlock.h"
 #include "judge/sandbox/seccomp.h"
 
-extern char** environ;  // glibc and musl declare it in unistd.h
-
 namespace primora {
 
 namespace {
@@ -148,12 +146,18 @@ long long number(const char* text) { return std::strtoll(text, nullptr, 10); }
 }  // namespace
 
 std::vector<std::string> helper_arguments(const HelperRequest& r) {
-    std::vector<std::string> args = {std::to_string(r.report_fd),     std::to_string(r.exe_fd),
-                                     std::to_string(r.keep_fd),       r.keep_name,
-                                     std::to_string(r.uid),           std::to_string(r.gid),
-                                     std::to_string(r.processes),     std::to_string(r.folder_bytes),
-                                     std::to_string(r.folder_inodes), std::to_string(r.file_bytes),
-                                     std::to_string(r.memory_bytes),  std::to_string(r.cpu_seconds),
+    std::vector<std::string> args = {std::to_string(r.report_fd),
+                                     std::to_string(r.exe_fd),
+                                     std::to_string(r.keep_fd),
+                                     r.keep_name,
+                                     std::to_string(r.uid),
+                                     std::to_string(r.gid),
+                                     std::to_string(r.processes),
+                                     std::to_string(r.folder_bytes),
+                                     std::to_string(r.folder_inodes),
+                                     std::to_string(r.file_bytes),
+                                     std::to_string(r.memory_bytes),
+                                     std::to_string(r.cpu_seconds),
                                      r.path};
     args.insert(args.end(), r.argv.begin(), r.argv.end());
     return args;
@@ -193,6 +197,9 @@ int box_helper_main(int argc, char** argv) {
         send(r.report_fd, HelperReport{HELPER_BOX_FAILED, error, 0, 0});
         _exit(127);
     }
+    // bubblewrap's, for the folder it started in, not the program's.
+    const char* pwd = std::getenv("PWD");
+    if (pwd != nullptr && std::strcmp(pwd, "/") == 0) unsetenv("PWD");
     prepare_box_seccomp();
     int sync[2];
     if (pipe2(sync, O_CLOEXEC) != 0) {

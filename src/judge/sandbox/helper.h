@@ -25,8 +25,8 @@ enum HelperEvent : int { HELPER_STARTED = 1, HELPER_BOX_FAILED, HELPER_EXEC_FAIL
 
 struct HelperReport {
     int event = 0;
-    int value = 0;     // the errno value of a failure, or the wait status
-    long peak_kib = 0;  // the program's ru_maxrss
+    int value = 0;       // the errno value of a failure, or the wait status
+    long peak_kib = 0;   // the program's ru_maxrss
     int keep_error = 0;  // errno value of a kept file that could not be copied out
 };
 

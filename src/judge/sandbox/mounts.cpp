@@ -29,7 +29,7 @@ constexpr const char* ETC_PREFIXES[] = {"python3", "perl", "java-"};
 // The top-level links of a merged /usr, or the folders of an unmerged one.
 constexpr const char* TOP_FOLDERS[] = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
 constexpr const char* DEVICES[] = {"null", "zero", "full", "random", "urandom"};
-constexpr const char* PROGRAM_FOLDERS[] = {"/usr/bin",       "/usr/sbin",  "/usr/local/bin",
+constexpr const char* PROGRAM_FOLDERS[] = {"/usr/bin",        "/usr/sbin",  "/usr/local/bin",
                                            "/usr/local/sbin", "/usr/games", "/usr/local/games"};
 
 bool starts_with(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
@@ -120,8 +120,8 @@ std::vector<std::string> box_base_command(bool as_root, const std::string& empty
     std::vector<std::string> args;
     // As root, no user namespace: the helper becomes a user of the range.
     if (!as_root) add(args, {"--unshare-user", "--cap-add", "CAP_SYS_ADMIN"});
-    add(args, {"--unshare-ipc", "--unshare-pid", "--unshare-net", "--unshare-uts", "--unshare-cgroup-try",
-               "--hostname", "box", "--die-with-parent", "--new-session"});
+    add(args, {"--unshare-ipc", "--unshare-pid", "--unshare-net", "--unshare-uts", "--unshare-cgroup-try", "--hostname",
+               "box", "--die-with-parent", "--new-session"});
     add(args, {"--ro-bind", "/usr", "/usr"});
     for (const char* name : TOP_FOLDERS) {
         const std::string top = std::string("/") + name;
@@ -152,7 +152,8 @@ std::vector<std::string> box_base_command(bool as_root, const std::string& empty
         for (const std::string& name : names) add(args, {"--ro-bind-try", "/etc/" + name, "/etc/" + name});
     }
     add(args, {"--proc", "/proc", "--tmpfs", "/dev"});
-    for (const char* device : DEVICES) add(args, {"--dev-bind", std::string("/dev/") + device, std::string("/dev/") + device});
+    for (const char* device : DEVICES)
+        add(args, {"--dev-bind", std::string("/dev/") + device, std::string("/dev/") + device});
     add(args, {"--symlink", "/proc/self/fd", "/dev/fd", "--symlink", "/proc/self/fd/0", "/dev/stdin", "--symlink",
                "/proc/self/fd/1", "/dev/stdout", "--symlink", "/proc/self/fd/2", "/dev/stderr"});
     add(args, {"--remount-ro", "/dev", "--dir", BOX_FOLDER, "--dir", "/tmp"});
