@@ -80,8 +80,9 @@ nothing_left() {
 
 if [ "$as" = verdicts ]; then
     # A well-behaved program, and one with a fault, get the same report in
-    # the box and outside it, but for the box's header line and the times.
-    same='2d; /^slowest: /d; /^  time: /d; /^rerun: /d'
+    # the box and outside it, but for the box's header line, the times and
+    # memory, and the rerun lines.
+    same='2d; /^slowest: /d; /^largest: /d; /^  time: /d; /^rerun: /d; /^  rerun: /d'
     for program in "$primora" "bash $fake_sh byte $primora"; do
         # shellcheck disable=SC2086
         "$judge" -n 3 --seed 5 -j 4 "${memory[@]}" -- $program >"$work/in-box"
@@ -109,7 +110,7 @@ for ((i = 0; i < 100; i++)); do [ -s "$work/port" ] && [ -s "$work/udp-port" ] &
 port=$(cat "$work/port")
 udp_port=$(cat "$work/udp-port")
 start_victim() {
-    sleep 1000 &
+    sleep 999 &
     victim=$!
     pids+=("$victim")
 }

@@ -1,17 +1,21 @@
 // A fake solution that is right but leaks 5 MB per number: it hands its
-// input on to the reference (its argument, or $PRIMORA) and keeps 5 MB for every line it
-// passes, so that only a long input takes it over the memory limit. It dies
-// as an unchecked program does when an allocation fails.
+// input on to the reference ($PRIMORA) and keeps, and uses, 5 MB for every
+// line it passes, so that only a long input takes it over the memory limit.
+// It dies as an unchecked program does when an allocation fails. Its first
+// argument, where given, is the KiB it keeps per line instead, and its
+// second the reference, which the judge then hands into its box.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const char* primora = argc > 1 ? argv[1] : std::getenv("PRIMORA");
+    const std::size_t kept_per_line = argc > 1 ? std::strtoul(argv[1], nullptr, 10) << 10 : std::size_t{5} << 20;
+    const char* primora = argc > 2 ? argv[2] : std::getenv("PRIMORA");
     int ends[2];
     if (primora == nullptr || pipe(ends) != 0) return 2;
     const pid_t pid = fork();
@@ -29,9 +33,9 @@ int main(int argc, char** argv) {
     for (ssize_t n; (n = read(0, block, sizeof block)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
             if (block[i] != '\n') continue;
-            auto* leak = static_cast<char*>(std::malloc(std::size_t{5} << 20));
+            auto* leak = static_cast<char*>(std::malloc(kept_per_line));
             if (leak == nullptr) std::abort();
-            *static_cast<volatile char*>(leak) = 1;
+            std::memset(leak, 1, kept_per_line);
             kept.push_back(leak);
         }
         if (write(ends[1], block, static_cast<std::size_t>(n)) != n) break;

@@ -19,7 +19,7 @@ struct BoxSettings {
     long file_size_mib = 64;       // the box's files in all, and each file; 0 for no limit
     std::vector<std::string> env;  // NAME=VALUE added to the box's environment
     int jobs = 1;                  // runs at once: the box users taken as root
-    long processes = 64;           // processes and threads of one box; 0 for no limit
+    long processes = 64;           // processes and threads of one box (--processes); 0 for no limit
     bool whole_required = false;   // a class: a box of its own, or --no-isolation
 };
 
@@ -52,6 +52,10 @@ std::string box_summary();
 
 // The text of a box that could not be set up for a run.
 std::string box_error_text(int error);
+
+// Where a file handed into a box is seen inside it: at its own path, but
+// under /in where the box's own folders would hide it.
+std::string path_in_box(const std::string& file);
 
 // Remembers what bubblewrap said when it could not make a box.
 void note_box_failure(const std::string& message);

@@ -100,7 +100,7 @@ class CaseGroup {
         }
         return status_;
     }
-
+    // The leader's peak resident size, with its reaped children's, in KiB.
     long peak_kib() const { return peak_kib_; }
 
   private:

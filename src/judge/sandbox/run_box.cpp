@@ -89,6 +89,13 @@ void make_environment(const std::string& folder, std::vector<std::string>& env, 
 
 }  // namespace
 
+std::string path_in_box(const std::string& file) {
+    // Where the box's folders or its own /dev and /proc would hide it.
+    const bool hidden = file.empty() || file[0] != '/' || under(file, "/tmp") || under(file, BOX_FOLDER) ||
+                        under(file, "/dev") || under(file, "/proc");
+    return hidden ? "/in" + std::string(file.empty() || file[0] != '/' ? "/" : "") + file : file;
+}
+
 RunBox::~RunBox() {
     if (keep_fd_ >= 0) close(keep_fd_);
     if (ruleset_fd_ >= 0) close(ruleset_fd_);
@@ -106,18 +113,13 @@ int RunBox::make(const std::string& path, const std::vector<std::string>& args, 
         command_ = {box.bwrap};
         command_.insert(command_.end(), box.base.begin(), box.base.end());
         HelperRequest r;
-        // A file is seen at its own path, but where the box's folders or
-        // its own /dev and /proc would hide it.
         const auto hand_in = [&](const std::string& file, std::string& inside) {
             inside = file;
             if (seen_in_box(file, box.masked)) return 0;
             std::string copy;
             const int error = handed_copy(file, copy);
             if (error != 0) return error;
-            if (file[0] != '/' || under(file, "/tmp") || under(file, BOX_FOLDER) || under(file, "/dev") ||
-                under(file, "/proc")) {
-                inside = "/in/" + copy.substr(copy.rfind('-') + 1) + "/" + file.substr(file.rfind('/') + 1);
-            }
+            inside = path_in_box(file);
             // bubblewrap would make the folders above it for root alone.
             for (std::size_t slash = inside.find('/', 1); slash != std::string::npos;
                  slash = inside.find('/', slash + 1)) {
@@ -128,8 +130,21 @@ int RunBox::make(const std::string& path, const std::vector<std::string>& args, 
             command_.insert(command_.end(), {"--ro-bind", copy, inside});
             return 0;
         };
-        if (!path.empty()) {
-            const int error = hand_in(path, r.path);
+        // A tool found by its name in the caller's PATH, outside /usr, is the
+        // box's own where /usr has one: a shim would need its folders.
+        std::string program = path;
+        if (!path.empty() && !args.empty() && args[0].find('/') == std::string::npos &&
+            !seen_in_box(path, box.masked)) {
+            for (const char* folder : {"/usr/local/bin/", "/usr/bin/"}) {
+                const std::string own = folder + args[0];
+                if (access(own.c_str(), X_OK) == 0 && seen_in_box(own, box.masked)) {
+                    program = own;
+                    break;
+                }
+            }
+        }
+        if (!program.empty()) {
+            const int error = hand_in(program, r.path);
             if (error != 0) {
                 program_failed = true;
                 return error;
