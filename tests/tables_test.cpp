@@ -1,7 +1,8 @@
 // The trial-division tables against a sieve of their own: the primes of every
 // row, their count and the last one, and every per-row constant recomputed
 // from its definition, for the tables written at build time and for those the
-// builder computes at start-up; the same for the block table.
+// builder computes at start-up; the same for the block table, and the
+// small-value table against division.
 
 #include "trial/tables.h"
 
@@ -108,6 +109,28 @@ TEST(BlockTable, ColumnsFollowFromTheirPrimes) {
                 for (int j = 0; j < PIECE_BITS; ++j) power = power * 2 % p;
             }
         }
+    }
+}
+
+// Every entry of the small-value table, written and computed, against the
+// smallest odd prime that divides its number, found by division.
+TEST(SmallFactorTable, NamesTheSmallestPrimeOfEveryOddNumber) {
+    std::vector<std::uint32_t> odd = testing::primes_below(1 << 10);
+    odd.erase(odd.begin());  // 2
+    ASSERT_EQ(odd.size(), static_cast<std::size_t>(SMALL_TABLE_PRIMES));
+    std::vector<std::uint8_t> expected(SMALL_TABLE_LIMIT / 2, 0);
+    for (std::uint32_t n = 9; n < SMALL_TABLE_LIMIT; n += 2) {
+        for (std::size_t i = 0; i < odd.size() && odd[i] * odd[i] <= n; ++i) {
+            if (n % odd[i] == 0) {
+                expected[n / 2] = static_cast<std::uint8_t>(i + 1);
+                break;
+            }
+        }
+    }
+    for (const SmallFactorTable* t : {&small_factor_table(), &computed_small_factor_table()}) {
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), t->index));
+        EXPECT_EQ(t->index[1048573 / 2], 0) << "the largest prime below 2^20";
+        EXPECT_EQ(t->index[1021 * 1021 / 2], SMALL_TABLE_PRIMES) << "the square of the last prime";
     }
 }
 

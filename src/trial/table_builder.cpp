@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <memory>
 
 #include "trial/tables.h"
@@ -87,6 +88,29 @@ void build_block_table(const std::vector<std::uint32_t>& odd, BlockTable& table)
     }
 }
 
+void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactorTable& table) {
+    std::fill(std::begin(table.index), std::end(table.index), std::uint8_t{0});
+    // Each odd prime marks its odd multiples from its square on, in
+    // increasing order, so the first mark of an entry is its smallest prime.
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+        const u64 p = odd[i];
+        if (p * p >= SMALL_TABLE_LIMIT) break;
+        assert(i < static_cast<std::size_t>(SMALL_TABLE_PRIMES));
+        for (u64 m = p * p; m < SMALL_TABLE_LIMIT; m += 2 * p) {
+            if (table.index[m / 2] == 0) table.index[m / 2] = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+}
+
+const SmallFactorTable& computed_small_factor_table() {
+    static const std::unique_ptr<SmallFactorTable> table = [] {
+        auto t = std::make_unique<SmallFactorTable>();
+        build_small_factor_table(odd_primes_below(1 << 10), *t);
+        return t;
+    }();
+    return *table;
+}
+
 const BlockTable& computed_block_table() {
     static const std::unique_ptr<BlockTable> table = [] {
         auto t = std::make_unique<BlockTable>();
@@ -103,6 +127,7 @@ const TrialTables& computed_trial_tables() {
 
 #ifdef PRIMORA_RUNTIME_TABLES
 const TrialTables& trial_tables() { return computed_trial_tables(); }
+const SmallFactorTable& small_factor_table() { return computed_small_factor_table(); }
 #ifdef PRIMORA_AVX2_SCAN
 const BlockTable& block_table() { return computed_block_table(); }
 #endif

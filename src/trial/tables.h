@@ -133,6 +133,19 @@ struct BlockTable {
     alignas(64) std::uint32_t column[BLOCK_COLUMNS][COLUMN_LENGTH];
 };
 
+/* The small-value table: for each odd n below SMALL_TABLE_LIMIT, entry n / 2
+   is 0 when n is 1 or a prime, else i + 1 for the smallest prime factor of
+   n, the i-th odd prime (from 0: 3 is the 0th). A composite below 2^20 has a
+   prime factor below 2^10, and there are SMALL_TABLE_PRIMES odd primes
+   below 2^10, so every entry fits a byte. */
+constexpr std::uint32_t SMALL_TABLE_LIMIT = std::uint32_t{1} << 20;
+constexpr int SMALL_TABLE_PRIMES = 171;  // the odd primes below 2^10, up to 1,021
+static_assert(SMALL_TABLE_PRIMES < 256, "an entry is a byte");
+
+struct SmallFactorTable {
+    std::uint8_t index[SMALL_TABLE_LIMIT / 2];
+};
+
 // The one way to reach the tables: written out at build time, or computed
 // once at first use where the build asks for it (PRIMORA_RUNTIME_TABLES).
 const TrialTables& trial_tables();
@@ -144,6 +157,16 @@ const BlockTable& block_table();
 // The same tables computed in memory at the first call, with the builder
 // below; what trial_tables() returns under PRIMORA_RUNTIME_TABLES.
 const TrialTables& computed_trial_tables();
+
+// The small-value table, reached the same way (512 KiB).
+const SmallFactorTable& small_factor_table();
+
+// The small-value table computed in memory at the first call.
+const SmallFactorTable& computed_small_factor_table();
+
+// The small-value table from the odd primes (at least those below 2^10),
+// in increasing order.
+void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactorTable& table);
 
 // The odd primes below limit, in increasing order (a sieve of Eratosthenes).
 std::vector<std::uint32_t> odd_primes_below(int limit);

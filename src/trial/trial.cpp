@@ -9,6 +9,7 @@
 #include <cassert>
 
 #include "trial/kernels.h"
+#include "trial/small.h"
 #include "trial/tables.h"
 #include "trial/word.h"
 
@@ -22,6 +23,9 @@ using u64 = std::uint64_t;
 static_assert(MAX_FACTORS >= tables_detail::max_distinct_primes(),
               "a number of MAX_DIGITS digits has room for all its distinct primes");
 
+// Up to 19 digits make one word: 10^19 < 2^64.
+constexpr int WORD_DIGITS = 19;
+
 void normalize(Limbs& x) {
     while (x.n > 1 && x.w[x.n - 1] == 0) --x.n;
 }
@@ -34,7 +38,7 @@ void load_limbs(const DigitArray& a, Limbs& x) {
         // Up to 19 digits at a time: 10^19 < 2^64.
         u64 chunk = 0;
         u64 scale = 1;
-        for (int k = 0; k < 19 && i >= 0; ++k, --i) {
+        for (int k = 0; k < WORD_DIGITS && i >= 0; ++k, --i) {
             chunk = chunk * 10 + static_cast<u64>(a.digit[i]);
             scale *= 10;
         }
@@ -67,16 +71,20 @@ u32 divide_limbs(Limbs& x, u32 d) {
     return static_cast<u32>(r);
 }
 
+void store_word(u64 v, DigitArray& a) {
+    // Division by the constant 10 is a multiplication.
+    int count = 0;
+    do {
+        a.digit[count++] = static_cast<std::int32_t>(v % 10);
+        v /= 10;
+    } while (v != 0);
+    digit_count = count;
+}
+
 void store_digits(Limbs x, DigitArray& a) {
     int count = 0;
     if (x.n == 1) {
-        // One word: division by the constant 10 is a multiplication.
-        u64 v = x.w[0];
-        do {
-            a.digit[count++] = static_cast<std::int32_t>(v % 10);
-            v /= 10;
-        } while (v != 0);
-        digit_count = count;
+        store_word(x.w[0], a);
         return;
     }
     // Nine digits a division: 10^9 is the largest power of ten below 2^32.
@@ -92,12 +100,6 @@ void store_digits(Limbs x, DigitArray& a) {
         if (last) break;
     }
     digit_count = count;
-}
-
-void add_factor(FactorList& found, u64 prime, int exponent) {
-    // A number of MAX_DIGITS digits has fewer distinct primes (asserted above).
-    assert(found.count < MAX_FACTORS && prime < static_cast<u64>(TRIAL_LIMIT) && exponent > 0);
-    if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
 void divide_out(Limbs& x, u32 p, FactorList& found) {
@@ -245,69 +247,6 @@ u64 divide_out_word(u64 x, u64 p, FactorList& found) {
     return x;
 }
 
-/* The first odd primes once more, one array per column, for the one-word
-   scan: there the test of p | x is the multiply-and-compare of Granlund and
-   Montgomery (x p^-1 mod 2^64 <= floor((2^64 - 1) / p), as in the groups
-   above) with each prime's own bound, a batch of PRIMES_PER_BATCH primes at
-   a time with no branch between them, and an exact division is one
-   multiplication by p^-1. Built by the compiler, with a sieve far below its
-   evaluation limits. */
-constexpr int PRIMES_PER_BATCH = 8;
-constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
-constexpr int SMALL_SIEVE_LIMIT = 3810;
-static_assert(SMALL_PRIME_COUNT % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0, "batches and groups end together");
-
-struct SmallPrimes {
-    u64 prime[SMALL_PRIME_COUNT];
-    u64 inverse[SMALL_PRIME_COUNT];
-    u64 bound[SMALL_PRIME_COUNT];
-};
-
-constexpr SmallPrimes make_small_primes() {
-    SmallPrimes t{};
-    bool composite[SMALL_SIEVE_LIMIT] = {};
-    int n = 0;
-    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
-        if (composite[c]) continue;
-        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
-        const auto p = static_cast<u64>(c);
-        t.prime[n] = p;
-        t.inverse[n] = inverse_mod_2_64(p);
-        t.bound[n] = UINT64_MAX / p;
-        ++n;
-    }
-    return t;
-}
-
-constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
-static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
-
-// Scans the one-word x against the small primes from index i (taken down to
-// a batch's start) to end (a batch's start), dividing out and listing those
-// that divide it, until the first batch whose smallest prime p has p * p > x
-// (x is then 1 or a prime). Returns the index where it stopped. The primes
-// below i must be divided out already.
-int scan_small(u64& x, int i, int end, FactorList& found) {
-    const SmallPrimes& t = SMALL_PRIMES;
-    for (i -= i % PRIMES_PER_BATCH; i < end; i += PRIMES_PER_BATCH) {
-        if (t.prime[i] * t.prime[i] > x) break;
-        bool hit = false;
-        for (int k = i; k < i + PRIMES_PER_BATCH; ++k) hit |= x * t.inverse[k] <= t.bound[k];
-        if (!hit) continue;
-        unsigned hits = 0;
-        for (int k = 0; k < PRIMES_PER_BATCH; ++k)
-            hits |= static_cast<unsigned>(x * t.inverse[i + k] <= t.bound[i + k]) << k;
-        // The primes that divide x still divide it once the others are out.
-        for (; hits != 0; hits &= hits - 1) {
-            const int k = i + std::countr_zero(hits);
-            int e = 0;
-            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
-            add_factor(found, t.prime[k], e);
-        }
-    }
-    return i;
-}
-
 // Three limits of the one-word finish, tuned on numbers of 1 to 12 digits and
 // on generated-like ones:
 // - SMALL_SCAN_END: how far a one-word cofactor is scanned against the small
@@ -331,8 +270,8 @@ static_assert(SMALL_SCAN_END % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0 && SMA
 // Every part that split_word keeps has no prime below the small scan's end,
 // of 12 bits, so a word holds at most five of its primes: five parts at once.
 constexpr int PART_CAPACITY = 8;
-static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
-              "the parts of a word fit");
+static_assert(SMALL_SCAN_END == SMALL_PRIME_COUNT && 64 / 12 + 1 <= PART_CAPACITY,
+              "the parts of a word fit (the last small prime, 3,803, has 12 bits)");
 static_assert(static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT < (u64{1} << 40), "p * p of a trial prime fits a word");
 
 // The first block whose smallest prime p has p * p > x, or the block count.
@@ -396,9 +335,14 @@ bool split_word(u64& x, u64 p, FactorList& found) {
 u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     const int count = kernel.block_count;
     bool settled = false;  // x is 1 or a prime
-    if (b * kernel.block_primes < SMALL_SCAN_END) {
+    if (x >= SMALL_TABLE_LIMIT && b * kernel.block_primes < SMALL_SCAN_END) {
         settled = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found) < SMALL_SCAN_END;
         b = SMALL_SCAN_END / kernel.block_primes;
+    }
+    if (x < SMALL_TABLE_LIMIT) {
+        // The table lists the primes of x in increasing order, above those
+        // divided out before.
+        return factor_by_table(x, found);
     }
     const int first = found.count;
     if (!settled && x > 1 && b < count) {
@@ -429,6 +373,17 @@ std::span<const ScanKernel* const> scan_kernels() { return KERNELS; }
 
 void trial_divide_with(const ScanKernel& kernel, DigitArray& a, FactorList& found) {
     found.count = 0;
+    if (digit_count <= WORD_DIGITS) {
+        // One word from the start: its value, its twos, and the finish.
+        u64 v = 0;
+        for (int i = digit_count - 1; i >= 0; --i) v = v * 10 + static_cast<u64>(a.digit[i]);
+        if (v == 0) return;
+        const int twos = std::countr_zero(v);
+        if (twos > 0) add_factor(found, 2, twos);
+        v = finish_word(kernel, v >> twos, 0, found);
+        if (found.count > 0) store_word(v, a);
+        return;
+    }
     if (number_is_zero(a) != 0) return;
     Limbs x{};
     load_limbs(a, x);
