@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -18,8 +20,9 @@ namespace primora {
 namespace {
 
 // Longest report: the header with 100 digits, then 53 items of at most
-// "999983^332 x " and the rest item.
-constexpr int REPORT_CAPACITY = 26 + MAX_DIGITS + 5 + MAX_FACTORS * 13 + 7 + MAX_DIGITS + 1;
+// "999983^332 x " and the rest item; and the bytes that a number's text
+// may store past its end, after a '^'.
+constexpr int REPORT_CAPACITY = 26 + MAX_DIGITS + 5 + MAX_FACTORS * 13 + 7 + MAX_DIGITS + 1 + 16;
 constexpr int BLOCK_SIZE = 32768;
 static_assert(BLOCK_SIZE >= 2 * REPORT_CAPACITY, "a block holds several reports");
 static_assert(MAX_DIGITS * 10 / 3 < 1000 && TRIAL_LIMIT <= 1000000,
@@ -53,16 +56,73 @@ char* put(char* p, const char (&s)[N]) {
     return p + N - 1;
 }
 
-// The decimal digits of v, most significant first.
+/* Decimal texts of the numbers below 1,024, made by the compiler: the text
+   of v in the low bytes of word v, first character lowest, and its length
+   in the top byte. Every exponent and the most frequent primes are written
+   with one load and one store of the word, and no division. Larger numbers
+   take the three pairs of their six digits from a table of the hundred pairs
+   "00" .. "99" (as in Alexandrescu's "Three Optimization Tips for C++",
+   2012) into one word, which a shift by the leading zeros takes to the
+   front. Either way eight bytes are stored; the caller has room for them. */
+constexpr std::uint32_t SHORT_TEXTS = 1024;
+constexpr std::uint32_t DECIMAL_LIMIT = 1000000;
+static_assert(MAX_DIGITS * 10 / 3 < static_cast<int>(SHORT_TEXTS), "every exponent has a short text");
+
+struct ShortTexts {
+    std::uint64_t word[SHORT_TEXTS];
+};
+
+constexpr ShortTexts make_short_texts() {
+    ShortTexts t{};
+    for (std::uint32_t v = 0; v < SHORT_TEXTS; ++v) {
+        std::uint64_t length = 0;
+        std::uint64_t text = 0;
+        for (std::uint32_t rest = v;; rest /= 10) {
+            // The next digit in front of those so far.
+            text = text << 8 | ('0' + rest % 10);
+            ++length;
+            if (rest < 10) break;
+        }
+        t.word[v] = text | length << 56;
+    }
+    return t;
+}
+
+constexpr ShortTexts SHORT_TEXT = make_short_texts();
+static_assert(SHORT_TEXT.word[1023] == ('1' | '0' << 8 | '2' << 16 | '3' << 24 | std::uint64_t{4} << 56),
+              "first character lowest, length on top");
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The pair of v < 100 as a number: first character lowest.
+std::uint64_t digit_pair(std::uint32_t v) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(DIGIT_PAIRS[2 * v])) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(DIGIT_PAIRS[2 * v + 1])) << 8;
+}
+
+// Stores the eight bytes of word at p, first byte lowest.
+void store_word(char* p, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &word, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(word >> (8 * i));
+    }
+}
+
 char* put_decimal(char* p, std::uint32_t v) {
-    char reversed[10];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) *p++ = reversed[--n];
-    return p;
+    assert(v < DECIMAL_LIMIT);
+    if (v < SHORT_TEXTS) {
+        const std::uint64_t word = SHORT_TEXT.word[v];
+        store_word(p, word);
+        return p + (word >> 56);
+    }
+    const int length = 4 + static_cast<int>(v >= 10000) + static_cast<int>(v >= 100000);
+    store_word(
+        p, (digit_pair(v / 10000) | digit_pair(v / 100 % 100) << 16 | digit_pair(v % 100) << 32) >> (8 * (6 - length)));
+    return p + length;
 }
 
 // Writes the header and the factor line of the number at p; returns the end.
@@ -76,10 +136,12 @@ char* write_report(DigitArray& a, char* p) {
     for (int i = 0; i < found.count; ++i) {
         if (i > 0) p = put(p, " x ");
         p = put_decimal(p, static_cast<std::uint32_t>(found.item[i].prime));
-        if (found.item[i].exponent > 1) {
-            *p++ = '^';
-            p = put_decimal(p, static_cast<std::uint32_t>(found.item[i].exponent));
-        }
+        // "^k" is written always and kept from k = 2 on.
+        const auto exponent = static_cast<std::uint32_t>(found.item[i].exponent);
+        const std::uint64_t word = SHORT_TEXT.word[exponent];
+        *p = '^';
+        store_word(p + 1, word);
+        p += exponent > 1 ? 1 + (word >> 56) : 0;
     }
     if (number_is_one(a) == 0) {
         // The rest has no factor below the limit. It is written as "1 x R",

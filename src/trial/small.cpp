@@ -52,6 +52,10 @@ static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reac
 static_assert(SMALL_PRIMES.prime[SMALL_TABLE_PRIMES - 1] == 1021 && SMALL_PRIMES.prime[SMALL_TABLE_PRIMES] > 1024,
               "the table's primes are the first small primes");
 
+constexpr u64 power_of_ten(int n) { return n == 0 ? 1 : 10 * power_of_ten(n - 1); }
+static_assert(power_of_ten(SHORT_DIGITS) <= SMALL_TABLE_LIMIT && power_of_ten(SHORT_DIGITS) <= TRIAL_LIMIT,
+              "a short number is below the table's limit, and so are its primes");
+
 }  // namespace
 
 u64 small_prime(int i) { return SMALL_PRIMES.prime[i]; }
@@ -79,6 +83,25 @@ u64 factor_by_table(u64 x, FactorList& found) {
     if (x >= static_cast<u64>(TRIAL_LIMIT)) return x;
     if (x > 1) add_factor(found, x, 1);
     return 1;
+}
+
+bool trial_divide_short(DigitArray& a, FactorList& found) {
+    if (digit_count > SHORT_DIGITS) return false;
+    found.count = 0;
+    u64 v = 0;
+    for (int i = digit_count - 1; i >= 0; --i) v = v * 10 + static_cast<u64>(a.digit[i]);
+    if (v == 0) return true;
+    // The item of 2 is written always and kept when 2 divides.
+    const int twos = std::countr_zero(v);
+    found.item[0] = {2, twos};
+    found.count = twos > 0 ? 1 : 0;
+    // Below 10^SHORT_DIGITS every prime lies below TRIAL_LIMIT: the rest is 1.
+    factor_by_table(v >> twos, found);
+    if (found.count > 0) {
+        a.digit[0] = 1;
+        digit_count = 1;
+    }
+    return true;
 }
 
 int scan_small(u64& x, int i, int end, FactorList& found) {

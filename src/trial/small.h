@@ -26,6 +26,14 @@ inline void add_factor(FactorList& found, std::uint64_t prime, int exponent) {
 // factors found so far; returns the rest: 1, or a prime from TRIAL_LIMIT on.
 std::uint64_t factor_by_table(std::uint64_t x, FactorList& found);
 
+// Numbers of up to SHORT_DIGITS digits, below 10^6, are divided by the table
+// alone, with no scan kernel.
+constexpr int SHORT_DIGITS = 6;
+
+// trial_divide for a number of at most SHORT_DIGITS digits: returns false,
+// and does nothing, for a longer one.
+bool trial_divide_short(DigitArray& a, FactorList& found);
+
 // Scans the odd one-word x against the small primes from index i (taken
 // down to a batch's start) to end (a batch's start), dividing out and
 // listing those that divide it, until the first batch whose smallest prime

@@ -378,8 +378,10 @@ void trial_divide_with(const ScanKernel& kernel, DigitArray& a, FactorList& foun
         u64 v = 0;
         for (int i = digit_count - 1; i >= 0; --i) v = v * 10 + static_cast<u64>(a.digit[i]);
         if (v == 0) return;
+        // The item of 2 is written always and kept when 2 divides.
         const int twos = std::countr_zero(v);
-        if (twos > 0) add_factor(found, 2, twos);
+        found.item[0] = {2, twos};
+        found.count = twos > 0 ? 1 : 0;
         v = finish_word(kernel, v >> twos, 0, found);
         if (found.count > 0) store_word(v, a);
         return;
@@ -403,10 +405,15 @@ void trial_divide_with(const ScanKernel& kernel, DigitArray& a, FactorList& foun
     if (found.count > 0) store_digits(x, a);
 }
 
-void trial_divide(DigitArray& a, FactorList& found) { trial_divide_with(chosen_kernel(), a, found); }
+void trial_divide(DigitArray& a, FactorList& found) {
+    if (!trial_divide_short(a, found)) trial_divide_with(chosen_kernel(), a, found);
+}
 
 // Choosing the kernel reaches its table, and computes it where the build
 // asks for that.
-void prepare_trial_tables() { static_cast<void>(chosen_kernel().prime(0)); }
+void prepare_trial_tables() {
+    static_cast<void>(chosen_kernel().prime(0));
+    static_cast<void>(small_factor_table());
+}
 
 }  // namespace primora
