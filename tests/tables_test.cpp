@@ -115,7 +115,7 @@ TEST(BlockTable, ColumnsFollowFromTheirPrimes) {
 // Every entry of the small-value table, written and computed, against the
 // smallest odd prime that divides its number, found by division.
 TEST(SmallFactorTable, NamesTheSmallestPrimeOfEveryOddNumber) {
-    std::vector<std::uint32_t> odd = testing::primes_below(1 << 10);
+    std::vector<std::uint32_t> odd = testing::primes_below(1 << 8);
     odd.erase(odd.begin());  // 2
     ASSERT_EQ(odd.size(), static_cast<std::size_t>(SMALL_TABLE_PRIMES));
     std::vector<std::uint8_t> expected(SMALL_TABLE_LIMIT / 2, 0);
@@ -129,8 +129,8 @@ TEST(SmallFactorTable, NamesTheSmallestPrimeOfEveryOddNumber) {
     }
     for (const SmallFactorTable* t : {&small_factor_table(), &computed_small_factor_table()}) {
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), t->index));
-        EXPECT_EQ(t->index[1048573 / 2], 0) << "the largest prime below 2^20";
-        EXPECT_EQ(t->index[1021 * 1021 / 2], SMALL_TABLE_PRIMES) << "the square of the last prime";
+        EXPECT_EQ(t->index[65521 / 2], 0) << "the largest prime below 2^16";
+        EXPECT_EQ(t->index[251 * 251 / 2], SMALL_TABLE_PRIMES) << "the square of the last prime";
     }
 }
 

@@ -1,5 +1,5 @@
 // The first odd primes with their inverses for the one-word scan, built by
-// the compiler, and the factoring of values below 2^20 from the table of
+// the compiler, and the factoring of values below 2^16 from the table of
 // smallest prime factors.
 
 #include "trial/small.h"
@@ -49,7 +49,7 @@ constexpr SmallPrimes make_small_primes() {
 
 constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
 static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
-static_assert(SMALL_PRIMES.prime[SMALL_TABLE_PRIMES - 1] == 1021 && SMALL_PRIMES.prime[SMALL_TABLE_PRIMES] > 1024,
+static_assert(SMALL_PRIMES.prime[SMALL_TABLE_PRIMES - 1] == 251 && SMALL_PRIMES.prime[SMALL_TABLE_PRIMES] > 256,
               "the table's primes are the first small primes");
 
 constexpr u64 power_of_ten(int n) { return n == 0 ? 1 : 10 * power_of_ten(n - 1); }
@@ -65,9 +65,9 @@ u64 small_prime(int i) { return SMALL_PRIMES.prime[i]; }
    Knuth, TAOCP vol. 2, 4.5.4): the entry of x names its smallest prime p,
    whose every power is divided out by multiplications with p^-1 and tested
    by the multiply-and-compare above, until the entry says that x is 1 or a
-   prime, which is the rest when it lies from TRIAL_LIMIT on. Each step is one load from the table, which stays in the
+   prime. Each step is one load from the table, which stays in the
    cache for runs of short numbers, and a few multiplications. */
-u64 factor_by_table(u64 x, FactorList& found) {
+void factor_by_table(u64 x, FactorList& found) {
     assert(x % 2 == 1 && x < SMALL_TABLE_LIMIT);
     const SmallFactorTable& table = small_factor_table();
     for (unsigned entry = table.index[x / 2]; entry != 0; entry = table.index[x / 2]) {
@@ -80,9 +80,7 @@ u64 factor_by_table(u64 x, FactorList& found) {
         } while (x * inverse <= SMALL_PRIMES.bound[k]);
         add_factor(found, SMALL_PRIMES.prime[k], e);
     }
-    if (x >= static_cast<u64>(TRIAL_LIMIT)) return x;
     if (x > 1) add_factor(found, x, 1);
-    return 1;
 }
 
 bool trial_divide_short(DigitArray& a, FactorList& found) {
@@ -95,7 +93,7 @@ bool trial_divide_short(DigitArray& a, FactorList& found) {
     const int twos = std::countr_zero(v);
     found.item[0] = {2, twos};
     found.count = twos > 0 ? 1 : 0;
-    // Below 10^SHORT_DIGITS every prime lies below TRIAL_LIMIT: the rest is 1.
+    // Every prime of the table's values lies below TRIAL_LIMIT: the rest is 1.
     factor_by_table(v >> twos, found);
     if (found.count > 0) {
         a.digit[0] = 1;

@@ -1,4 +1,4 @@
-// The one-word start of trial division: values below 2^20 from the table of
+// The one-word start of trial division: values below 2^16 from the table of
 // their smallest prime factors, larger ones against the first odd primes in
 // batches of multiply-and-compare tests.
 #pragma once
@@ -21,14 +21,13 @@ inline void add_factor(FactorList& found, std::uint64_t prime, int exponent) {
     if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
-// Lists the primes below TRIAL_LIMIT of the odd x, 1 <= x <
-// SMALL_TABLE_LIMIT, in increasing order with their exponents, after the
-// factors found so far; returns the rest: 1, or a prime from TRIAL_LIMIT on.
-std::uint64_t factor_by_table(std::uint64_t x, FactorList& found);
+// Lists the primes of the odd x, 1 <= x < SMALL_TABLE_LIMIT, in increasing
+// order with their exponents, after the factors found so far.
+void factor_by_table(std::uint64_t x, FactorList& found);
 
-// Numbers of up to SHORT_DIGITS digits, below 10^6, are divided by the table
+// Numbers of up to SHORT_DIGITS digits, below 10^4, are divided by the table
 // alone, with no scan kernel.
-constexpr int SHORT_DIGITS = 6;
+constexpr int SHORT_DIGITS = 4;
 
 // trial_divide for a number of at most SHORT_DIGITS digits: returns false,
 // and does nothing, for a longer one.

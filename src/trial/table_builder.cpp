@@ -105,7 +105,7 @@ void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactor
 const SmallFactorTable& computed_small_factor_table() {
     static const std::unique_ptr<SmallFactorTable> table = [] {
         auto t = std::make_unique<SmallFactorTable>();
-        build_small_factor_table(odd_primes_below(1 << 10), *t);
+        build_small_factor_table(odd_primes_below(1 << 8), *t);
         return t;
     }();
     return *table;

@@ -135,12 +135,15 @@ struct BlockTable {
 
 /* The small-value table: for each odd n below SMALL_TABLE_LIMIT, entry n / 2
    is 0 when n is 1 or a prime, else i + 1 for the smallest prime factor of
-   n, the i-th odd prime (from 0: 3 is the 0th). A composite below 2^20 has a
-   prime factor below 2^10, and there are SMALL_TABLE_PRIMES odd primes
-   below 2^10, so every entry fits a byte. */
-constexpr std::uint32_t SMALL_TABLE_LIMIT = std::uint32_t{1} << 20;
-constexpr int SMALL_TABLE_PRIMES = 171;  // the odd primes below 2^10, up to 1,021
-static_assert(SMALL_TABLE_PRIMES < 256, "an entry is a byte");
+   n, the i-th odd prime (from 0: 3 is the 0th). A composite below 2^16 has a
+   prime factor below 2^8, and there are SMALL_TABLE_PRIMES odd primes below
+   2^8, so every entry fits a byte. The limit is kept low on purpose: the
+   table's 32 KiB stay in the first-level cache, where a larger table costs
+   a process more in first touches of its lines than it saves. */
+constexpr std::uint32_t SMALL_TABLE_LIMIT = std::uint32_t{1} << 16;
+constexpr int SMALL_TABLE_PRIMES = 53;  // the odd primes below 2^8, up to 251
+static_assert(SMALL_TABLE_PRIMES < 256 && SMALL_TABLE_LIMIT <= static_cast<std::uint32_t>(TRIAL_LIMIT),
+              "an entry is a byte, and every prime of the table's values lies below the limit");
 
 struct SmallFactorTable {
     std::uint8_t index[SMALL_TABLE_LIMIT / 2];
@@ -158,13 +161,13 @@ const BlockTable& block_table();
 // below; what trial_tables() returns under PRIMORA_RUNTIME_TABLES.
 const TrialTables& computed_trial_tables();
 
-// The small-value table, reached the same way (512 KiB).
+// The small-value table, reached the same way (32 KiB).
 const SmallFactorTable& small_factor_table();
 
 // The small-value table computed in memory at the first call.
 const SmallFactorTable& computed_small_factor_table();
 
-// The small-value table from the odd primes (at least those below 2^10),
+// The small-value table from the odd primes (at least those below 2^8),
 // in increasing order.
 void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactorTable& table);
 

@@ -342,7 +342,8 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     if (x < SMALL_TABLE_LIMIT) {
         // The table lists the primes of x in increasing order, above those
         // divided out before.
-        return factor_by_table(x, found);
+        factor_by_table(x, found);
+        return 1;
     }
     const int first = found.count;
     if (!settled && x > 1 && b < count) {
