@@ -2,7 +2,7 @@
 // row, their count and the last one, and every per-row constant recomputed
 // from its definition, for the tables written at build time and for those the
 // builder computes at start-up; the same for the block table, and the
-// small-value table against division.
+// small-value table and the factor lines against division.
 
 #include "trial/tables.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/primes.h"
@@ -131,6 +132,35 @@ TEST(SmallFactorTable, NamesTheSmallestPrimeOfEveryOddNumber) {
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), t->index));
         EXPECT_EQ(t->index[65521 / 2], 0) << "the largest prime below 2^16";
         EXPECT_EQ(t->index[251 * 251 / 2], SMALL_TABLE_PRIMES) << "the square of the last prime";
+    }
+}
+
+// Every factor line, written and computed, against one made here by
+// division with every prime in turn, in the solver's format.
+TEST(FactorTexts, HoldTheFactorLineOfEveryNumber) {
+    std::string expected;
+    std::vector<std::uint32_t> start(FACTOR_TEXT_LIMIT + 1, 0);
+    const std::vector<std::uint32_t> primes = testing::primes_below(FACTOR_TEXT_LIMIT);
+    for (std::uint32_t n = 2; n < static_cast<std::uint32_t>(FACTOR_TEXT_LIMIT); ++n) {
+        start[n] = static_cast<std::uint32_t>(expected.size());
+        std::uint32_t x = n;
+        for (const std::uint32_t p : primes) {
+            int k = 0;
+            for (; x % p == 0; x /= p) ++k;
+            if (k == 0) continue;
+            if (start[n] != expected.size()) expected += " x ";
+            expected += std::to_string(p);
+            if (k > 1) expected += '^' + std::to_string(k);
+        }
+        expected += "\n";
+        ASSERT_LE(expected.size() - start[n], static_cast<std::size_t>(FACTOR_TEXT_SLACK)) << n;
+    }
+    start[FACTOR_TEXT_LIMIT] = static_cast<std::uint32_t>(expected.size());
+    EXPECT_EQ(expected.substr(start[360], start[361] - start[360]), "2^3 x 3^2 x 5\n");
+    for (const FactorTexts* t : {&factor_texts(), &computed_factor_texts()}) {
+        ASSERT_TRUE(std::equal(start.begin(), start.end(), t->start));
+        EXPECT_EQ(std::string(t->text, expected.size()), expected);
+        EXPECT_EQ(std::string(t->text + expected.size(), FACTOR_TEXT_SLACK), std::string(FACTOR_TEXT_SLACK, '\0'));
     }
 }
 

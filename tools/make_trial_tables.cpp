@@ -4,8 +4,11 @@
 // tables in place; and, when asked, the block scan's table as a fourth file.
 // Built for the build machine.
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "file.h"
 #include "trial/tables.h"
@@ -64,10 +67,26 @@ int write_small_table(const char* path) {
         out.get());
     int k = 0;
     for (const std::uint8_t entry : table.index) std::fprintf(out.get(), "%u,%s", entry, ++k % 32 == 0 ? "\n" : "");
+    std::fputs("}};\n", out.get());
+    // The factor lines, one string literal each, and their offsets.
+    std::vector<std::uint32_t> start;
+    std::string text;
+    primora::build_factor_texts(table, start, text);
+    std::fputs("const std::uint32_t FACTOR_TEXT_START[] = {\n", out.get());
+    for (std::size_t n = 0; n < start.size(); ++n) std::fprintf(out.get(), "%u,%s", start[n], n % 16 == 15 ? "\n" : "");
+    std::fprintf(out.get(), "};\nconst char FACTOR_TEXT[%zu] =\n", text.size() + 1);
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < start.back(); i = line) {
+        line = text.find('\n', i) + 1;
+        std::fprintf(out.get(), "\"%.*s\\n\"\n", static_cast<int>(line - i - 1), text.c_str() + i);
+    }
+    // The slack after the last line: the array's zeros past the literal.
+    std::fputs(";\n", out.get());
     std::fputs(
-        "}};\n"
+        "constexpr FactorTexts TEXTS{FACTOR_TEXT_START, FACTOR_TEXT};\n"
         "}  // namespace\n"
         "const SmallFactorTable& small_factor_table() { return SMALL_FACTORS; }\n"
+        "const FactorTexts& factor_texts() { return TEXTS; }\n"
         "}  // namespace primora\n",
         out.get());
     return close(std::move(out), path);

@@ -13,6 +13,7 @@
 
 #include "assignment.h"
 #include "digits/digits.h"
+#include "trial/tables.h"
 #include "trial/trial.h"
 
 namespace primora {
@@ -34,6 +35,7 @@ static_assert(MAX_DIGITS * 10 / 3 < 1000 && TRIAL_LIMIT <= 1000000,
 struct ReportBlock {
     std::FILE* out;
     bool each_report;
+    const FactorTexts* texts;
     std::size_t used = 0;
     int write_errno = 0;  // of the write that failed
     char text[BLOCK_SIZE];
@@ -125,11 +127,28 @@ char* put_decimal(char* p, std::uint32_t v) {
     return p + length;
 }
 
+// Numbers of up to four digits, below FACTOR_TEXT_LIMIT, have their factor
+// lines written out in the factor-line table.
+constexpr int TEXT_DIGITS = 4;
+static_assert(FACTOR_TEXT_LIMIT >= 10000 && FACTOR_TEXT_SLACK <= REPORT_CAPACITY - 26 - TEXT_DIGITS - 5,
+              "every number of up to four digits has its line, and a report has room for the copy");
+
 // Writes the header and the factor line of the number at p; returns the end.
-char* write_report(DigitArray& a, char* p) {
+char* write_report(DigitArray& a, char* p, const FactorTexts& texts) {
     p = put(p, "Prvociselny rozklad cisla ");
     p = digits_text(a, p);
     p = put(p, " je:\n");
+    if (digit_count <= TEXT_DIGITS) {
+        // Its line from the table; 1 and the ones with leading zeros ("01")
+        // take the way below.
+        std::uint32_t v = 0;
+        for (int i = digit_count - 1; i >= 0; --i) v = v * 10 + static_cast<std::uint32_t>(a.digit[i]);
+        if (v >= 2) {
+            const std::uint32_t from = texts.start[v];
+            std::memcpy(p, texts.text + from, FACTOR_TEXT_SLACK);
+            return p + (texts.start[v + 1] - from);
+        }
+    }
     if (number_is_one(a) != 0) return put(p, "1\n");
     FactorList found;
     trial_divide(a, found);
@@ -170,6 +189,7 @@ SolveResult solve_stream(std::FILE* in, std::FILE* out, std::FILE* err) {
     // A stream without a descriptor, such as a memory stream, is no terminal.
     const int fd = fileno(out);
     block.each_report = fd >= 0 && isatty(fd) != 0;
+    block.texts = &factor_texts();
     block.used = 0;
     block.write_errno = 0;
     for (;;) {
@@ -182,7 +202,7 @@ SolveResult solve_stream(std::FILE* in, std::FILE* out, std::FILE* err) {
         }
         if (BLOCK_SIZE - block.used < static_cast<std::size_t>(REPORT_CAPACITY) && !block.hand_over())
             return block.failed();
-        block.used = static_cast<std::size_t>(write_report(a, block.text + block.used) - block.text);
+        block.used = static_cast<std::size_t>(write_report(a, block.text + block.used, *block.texts) - block.text);
         if (block.each_report && !block.hand_over()) return block.failed();
     }
 }

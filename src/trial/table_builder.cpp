@@ -3,6 +3,7 @@
 // tables out and by builds that compute them once at start-up instead.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <iterator>
 #include <memory>
@@ -102,6 +103,50 @@ void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactor
     }
 }
 
+void build_factor_texts(const SmallFactorTable& table, std::vector<std::uint32_t>& start, std::string& text) {
+    start.assign(FACTOR_TEXT_LIMIT + 1, 0);
+    text.clear();
+    const std::vector<std::uint32_t> odd = odd_primes_below(1 << 8);
+    for (std::uint32_t n = 2; n < static_cast<std::uint32_t>(FACTOR_TEXT_LIMIT); ++n) {
+        start[n] = static_cast<std::uint32_t>(text.size());
+        auto item = [&](std::uint32_t p, int k) {
+            if (start[n] != text.size()) text += " x ";
+            text += std::to_string(p);
+            if (k > 1) {
+                text += '^';
+                text += std::to_string(k);
+            }
+        };
+        const int twos = std::countr_zero(n);
+        if (twos > 0) item(2, twos);
+        // Then each odd prime from the smallest, as the table names them.
+        for (std::uint32_t x = n >> twos; x > 1;) {
+            const std::uint8_t entry = table.index[x / 2];
+            const std::uint32_t p = entry != 0 ? odd[entry - 1] : x;
+            int k = 0;
+            for (; x % p == 0; x /= p) ++k;
+            item(p, k);
+        }
+        text += '\n';
+        assert(text.size() - start[n] <= static_cast<std::size_t>(FACTOR_TEXT_SLACK));
+    }
+    start[FACTOR_TEXT_LIMIT] = static_cast<std::uint32_t>(text.size());
+    text.append(FACTOR_TEXT_SLACK, '\0');
+}
+
+const FactorTexts& computed_factor_texts() {
+    static const struct Computed {
+        std::vector<std::uint32_t> start;
+        std::string text;
+        FactorTexts view{};
+        Computed() {
+            build_factor_texts(computed_small_factor_table(), start, text);
+            view = {start.data(), text.data()};
+        }
+    } computed;
+    return computed.view;
+}
+
 const SmallFactorTable& computed_small_factor_table() {
     static const std::unique_ptr<SmallFactorTable> table = [] {
         auto t = std::make_unique<SmallFactorTable>();
@@ -128,6 +173,7 @@ const TrialTables& computed_trial_tables() {
 #ifdef PRIMORA_RUNTIME_TABLES
 const TrialTables& trial_tables() { return computed_trial_tables(); }
 const SmallFactorTable& small_factor_table() { return computed_small_factor_table(); }
+const FactorTexts& factor_texts() { return computed_factor_texts(); }
 #ifdef PRIMORA_AVX2_SCAN
 const BlockTable& block_table() { return computed_block_table(); }
 #endif
