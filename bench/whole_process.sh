@@ -6,6 +6,8 @@
 # The inputs come from BUILD_DIR/bench/primora_workloads, which draws them
 # from fixed seeds, so every run times the same numbers. Medians under 5 ms
 # are marked as noise: there, process start-up is most of what is measured.
+# SMOKE=1 runs each timed command once instead, without hyperfine, and fails
+# when one fails: a check that the commands still work, not a timing.
 set -euo pipefail
 
 build=${1:-build-bench}
@@ -14,7 +16,7 @@ binary=$build/primora
 workloads=$build/bench/primora_workloads
 
 missing=()
-command -v hyperfine >/dev/null || missing+=("hyperfine (Debian: apt-get install hyperfine)")
+[ -n "${SMOKE:-}" ] || command -v hyperfine >/dev/null || missing+=("hyperfine (Debian: apt-get install hyperfine)")
 factor --version 2>/dev/null | grep -q coreutils || missing+=("GNU factor (Debian: coreutils)")
 command -v awk >/dev/null || missing+=("awk")
 [ -x "$binary" ] || missing+=("$binary (cmake --workflow --preset bench)")
@@ -35,6 +37,8 @@ log=$work/hyperfine.log
 median_ms() { awk -F, -v row="$(($2 + 1))" 'NR == row { printf "%.3f", $4 * 1000 }' "$1"; }
 # Median of the numbers given, one per line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Each command once, as the smoke run does; fails when one fails.
+once() { for command in "$@"; do bash -c "$command" >/dev/null 2>&1 || { echo "failed: $command" >&2; return 1; }; done; }
 noise() { awk -v a="$1" 'BEGIN { if (a < 5) printf "  (noise: under 5 ms)" }'; }
 
 printf '%-52s %10s %10s %8s\n' "workload" "primora" "factor" "ratio"
@@ -45,6 +49,10 @@ for name in generated short small smooth96; do
         small) label="100,000 random numbers below 10,000" ;;
         smooth96) label="200 products of 16 primes near 10^6 (96 digits)" ;;
     esac
+    if [ -n "${SMOKE:-}" ]; then
+        once "$binary < $work/$name.txt > /dev/null" "factor < $work/$name.factor.txt > /dev/null"
+        continue
+    fi
     : >"$work/ours" && : >"$work/theirs" && : >"$work/ratios"
     for _ in $(seq "$rounds"); do
         hyperfine -w 1 -r 3 --style basic --export-csv "$work/round.csv" \
@@ -63,6 +71,7 @@ done
 echo
 printf '%-52s %10s\n' "primora alone" "median"
 single() {
+    if [ -n "${SMOKE:-}" ]; then once "${@: -1}"; return; fi
     hyperfine "$@" --style basic --export-csv "$work/single.csv" >>"$log" 2>&1
     local ms
     ms=$(median_ms "$work/single.csv" 1)
@@ -72,7 +81,9 @@ label="primora -h (start-up)" single -N -w 30 -r 300 "$binary -h"
 label="five 100-digit numbers without a factor below 10^6" single -w 30 -r 300 "$binary < $work/rough100.txt"
 label="primora -generate (random: 100 runs)" single -w 5 -r 100 "$binary -generate > /dev/null 2>&1"
 
-if grep -q "Warning" "$log"; then
+if [ -n "${SMOKE:-}" ]; then
+    echo "SMOKE=1: every command ran once, none was timed"
+elif grep -q "Warning" "$log"; then
     echo
     echo "hyperfine's warnings:"
     grep "Warning" "$log" | sed -E 's/^ */  /; s/ \([0-9.]+ [mu]?s\)//' | sort -u

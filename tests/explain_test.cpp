@@ -49,7 +49,7 @@ struct Named {
 
 Named named_stop(const std::string& input, const std::string& why) {
     std::smatch m;
-    if (std::regex_search(why, m, std::regex("^Line ([0-9]+) is wrong at byte ([0-9]+):"))) {
+    if (std::regex_search(why, m, std::regex("^Line ([0-9]+) is wrong at its ([0-9]+)(st|nd|rd|th) byte:"))) {
         const long line = std::stol(m[1]);
         return {line, line_start(input, line) + std::stoul(m[2]) - 1};
     }
@@ -102,8 +102,11 @@ TEST(ExplainWrongInput, OneSentencePerKindOfFault) {
         std::string sentence;
     } cases[] = {
         {"12\n1000000\n007\r\n0\n",
-         "Line 3 is wrong at byte 4: a carriage return (CR). Files saved on Windows end lines with CR LF; only LF is "
-         "allowed."},
+         "Line 3 is wrong at its 4th byte: a carriage return (CR). Only LF may end a line; files saved on Windows end "
+         "lines with CR LF, and those of classic Mac OS with CR alone."},
+        {"360\r0\r",
+         "Line 1 is wrong at its 4th byte: a carriage return (CR). Only LF may end a line; files saved on Windows end "
+         "lines with CR LF, and those of classic Mac OS with CR alone."},
         {"12\n", "The input ends without the line 0."},
         {"12\n0", "The last line has no line end: press Enter after the 0."},
         {"12\n000", "The last line has no line end: press Enter after the 0."},
@@ -113,23 +116,34 @@ TEST(ExplainWrongInput, OneSentencePerKindOfFault) {
         {std::string(150, '9') + "x\n0\n", "Line 1 has 150 digits; at most 100 are allowed."},
         {"12\n\n0\n", "Line 2 is empty: each line must hold one number."},
         {"12 \n0\n",
-         "Line 1 is wrong at byte 3: a space. A line holds digits only, with no space before, between or after them."},
+         "Line 1 is wrong at its 3rd byte: a space. A line holds digits only, with no space before, between or after "
+         "them."},
         {"\t7\n0\n",
-         "Line 1 is wrong at byte 1: a tab. A line holds digits only, with no tab before, between or after them."},
-        {"-5\n0\n", "Line 1 is wrong at byte 1: a sign (-). Numbers are written without one."},
+         "Line 1 is wrong at its 1st byte: a tab. A line holds digits only, with no tab before, between or after "
+         "them."},
+        {"-5\n0\n", "Line 1 is wrong at its 1st byte: a sign (-). Numbers are written without one."},
         {"12a\n0\n",
-         "Line 1 is wrong at byte 3: the letter a. A line holds the digits 0 to 9 only, one number per line."},
+         "Line 1 is wrong at its 3rd byte: the letter 'a'. A line holds the digits 0 to 9 only, one number per line."},
         {std::string("5\0\n0\n", 5),
-         "Line 1 is wrong at byte 2: a NUL byte (0x00), which no text line holds. A line holds the digits 0 to 9 "
+         "Line 1 is wrong at its 2nd byte: a NUL byte (0x00), which no text line holds. A line holds the digits 0 to 9 "
          "only, one number per line."},
         {"\xEF\xBB\xBF"
          "360\n0\n",
-         "Line 1 is wrong at byte 1: a byte order mark (BOM), which some editors put at the start of a file. Save "
+         "Line 1 is wrong at its 1st byte: a byte order mark (BOM), which some editors put at the start of a file. "
+         "Save "
          "it as UTF-8 without BOM, or as plain ASCII."},
         {"1,5\n0\n",
-         "Line 1 is wrong at byte 2: the character ,. A line holds the digits 0 to 9 only, one number per line."},
+         "Line 1 is wrong at its 2nd byte: the character ','. A line holds the digits 0 to 9 only, one number per "
+         "line."},
+        {"3.5\n0\n",
+         "Line 1 is wrong at its 2nd byte: the character '.'. A line holds the digits 0 to 9 only, one number per "
+         "line."},
+        {"7'5\n0\n",
+         "Line 1 is wrong at its 2nd byte: the character \"'\". A line holds the digits 0 to 9 only, one number per "
+         "line."},
         {"4\n\xC3\xA9\n0\n",
-         "Line 2 is wrong at byte 1: the byte 0xC3, part of a character outside ASCII. A line holds the digits 0 to 9 "
+         "Line 2 is wrong at its 1st byte: the byte 0xC3, part of a character outside ASCII. A line holds the digits 0 "
+         "to 9 "
          "only, one number per line."},
         {"12\n0\n", ""},
         {"0\nrubbish", ""},

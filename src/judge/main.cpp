@@ -1,31 +1,41 @@
-// primora-judge: runs a program on the built-in edge cases, a long input,
-// seeded random instances and numbers, and the user's files, compares
-// everything it writes and its exit status with the reference's, and reports
-// each failing case and a summary by group.
+// primora-judge: runs a program, or every program of a class, on the
+// built-in edge cases, a long input, seeded random instances and numbers,
+// and the user's files, compares everything it writes and its exit status
+// with the reference's, and reports each failing case, a summary or a table,
+// and the files asked for. Here: parse, build the session, grade, write, and
+// the exit status.
 
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "assignment.h"
 #include "judge/cases/cases.h"
 #include "judge/cli/options.h"
-#include "judge/grading/class.h"
+#include "judge/grading/entries.h"
 #include "judge/grading/pool.h"
-#include "judge/grading/results.h"
-#include "judge/grading/verdict.h"
+#include "judge/grading/session.h"
+#include "judge/output/console.h"
+#include "judge/output/csv.h"
 #include "judge/output/files.h"
+#include "judge/output/format.h"
+#include "judge/output/json.h"
+#include "judge/output/junit.h"
 #include "judge/output/save.h"
 #include "judge/output/texts.h"
 #include "judge/sandbox/box.h"
+#include "judge/sandbox/compile.h"
 #include "judge/sandbox/judge_process.h"
 #include "judge/sandbox/program.h"
 #include "judge/sandbox/reap.h"
@@ -60,7 +70,7 @@ void warn_relative_arguments(const std::vector<std::string>& program) {
         std::fprintf(stderr,
                      "primora-judge: note: PROGRAM runs in an empty folder of its own, where the relative name "
                      "'%s' finds nothing; give its full path\n",
-                     arg.c_str());
+                     printable(arg).c_str());
     }
 }
 
@@ -77,246 +87,342 @@ std::uint32_t clock_seed() {
     return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
 }
 
-// The run's report so far, shared by the main thread, which adds to it in
-// case order, and the termination thread, which ends it on a signal.
-struct Report {
-    std::mutex mutex;
-    ProgramResult result;
-    RunSummary summary;
-    int blocks_shown = 0;
-    int blocks_left_out = 0;
-    bool finished = false;  // the summary is written
-};
+// The time of the run's start for JUnit: ISO 8601 in UTC, without a zone.
+std::string utc_timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
 
-Report report;
+// The run, shared by the threads that grade it and the termination thread,
+// which ends it on a signal.
+Session session;
+JudgeOptions options;
+int blocks_shown = 0;
+int blocks_left_out = 0;
+bool finished = false;     // the report is written
+bool stdout_gone = false;  // standard output could not be written
+bool broken_pipe = false;  // and because nobody reads it any more
 
-// The summary's end, and the JSON summary when asked: after the last case,
-// or on a signal after the cases finished before it. Returns 0, or 2 when
-// something could not be written.
-int finish_report() {
-    report.finished = true;
-    const JudgeOptions& options = *report.summary.options;
-    std::string text;
-    if (report.blocks_left_out > 0) text += more_failures_line(report.blocks_left_out);
-    text += summary_text(report.result, report.summary);
-    std::fputs(text.c_str(), stdout);
+// Writes text on standard output; false once that fails, with a message
+// unless the reader is gone.
+bool put(const std::string& text) {
+    if (stdout_gone) return false;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        stdout_gone = true;
+        broken_pipe = errno == EPIPE;
+        if (!broken_pipe) std::fprintf(stderr, "primora-judge: write error: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The CSV, JSON and JUnit files asked for. Returns 0, or 2 with the reason
+// on stderr.
+int write_files() {
     int status = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "primora-judge: write error: %s\n", std::strerror(errno));
+    const struct {
+        const std::string& path;
+        std::string (*text)(const Session&);
+    } files[] = {
+        {options.csv_file, session_csv}, {options.json_file, session_json}, {options.junit_file, session_junit}};
+    for (const auto& file : files) {
+        if (file.path.empty()) continue;
+        const int error = replace_file(file.path, file.text(session));
+        if (error == 0) continue;
+        std::fprintf(stderr, "primora-judge: cannot write %s: %s\n", printable(file.path).c_str(),
+                     std::strerror(error));
         status = 2;
     }
-    for (const CaseRecord& r : report.result.records) {
-        if (r.save_error == 0) continue;
-        std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", options.save_dir.c_str(),
-                     std::strerror(r.save_error));
+    return status;
+}
+
+// The report's end and the files: after the last case, or on a signal after
+// the cases finished before it, under session.mutex. Returns 0, or 2 when
+// something could not be written.
+int finish_report() {
+    finished = true;
+    int status = 0;
+    if (session.class_mode) {
+        put(class_report(session));
+    } else {
+        const Program& p = session.programs[0];
+        put(p.status == ProgramStatus::GRADED ? program_summary(session, p, blocks_left_out) : not_graded_text(p));
+    }
+    if (stdout_gone && !broken_pipe) status = 2;
+    for (const Program& p : session.programs) {
+        const auto failed =
+            std::find_if(p.records.begin(), p.records.end(), [](const CaseRecord& r) { return r.save_error != 0; });
+        if (failed == p.records.end()) continue;
+        std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", printable(p.save_dir).c_str(),
+                     std::strerror(failed->save_error));
         status = 2;
         break;
     }
-    if (!options.json_file.empty()) {
-        const int error = write_file(options.json_file, json_summary(report.result, report.summary));
-        if (error != 0) {
-            std::fprintf(stderr, "primora-judge: cannot write %s: %s\n", options.json_file.c_str(),
-                         std::strerror(error));
-            status = 2;
-        }
-    }
+    if (write_files() != 0) status = 2;
     if (!options.misplaced.empty()) {
         std::fprintf(stderr,
                      "primora-judge: warning: %s came after PROGRAM and went to it as an argument; the judge's "
                      "options go before PROGRAM\n",
-                     options.misplaced.c_str());
+                     printable(options.misplaced).c_str());
     }
     return status;
 }
 
 // On SIGINT, SIGTERM or SIGHUP, once every case is killed.
 void report_interrupted(int) {
-    const std::lock_guard<std::mutex> lock(report.mutex);
-    if (report.finished) return;
+    const std::lock_guard<std::mutex> lock(session.mutex);
+    if (finished) return;
     Progress(0).clear();
-    report.result.interrupted = true;
+    session.interrupted = true;
     finish_report();
+}
+
+// A failing case's block, shown up to --max-failures (all with -v).
+bool show_case(std::size_t, const std::string& text) {
+    if (text.empty()) return true;
+    if (session.class_mode) return true;
+    const bool pass = text.rfind("FAIL ", 0) != 0;
+    const bool shown = pass || options.verbose || blocks_shown < options.max_failures;
+    if (!pass) ++(shown ? blocks_shown : blocks_left_out);
+    return !shown || put(text);
+}
+
+// The rerun lines of one program: the options, then --case NAME where one
+// case is repeated, then the program.
+void set_reruns(Program& p, const std::vector<std::string>& target, const std::string& judge) {
+    p.rerun_head = rerun_words(judge, options, session.seed, false);
+    p.rerun_target = target;
+    p.rerun = session.class_mode ? p.rerun_head : rerun_words(judge, options, session.seed, true);
+    for (const std::string& name : options.case_names) {
+        p.rerun.emplace_back("--case");
+        p.rerun.push_back(name);
+    }
+    p.rerun.insert(p.rerun.end(), target.begin(), target.end());
+}
+
+// The one program of a run without --class. Returns 0, or 2 with the
+// reason on stderr.
+int find_program(const std::string& judge) {
+    const std::string& given = options.program[0];
+    std::string path;
+    std::string message;
+    if (locate_program(given, path, message) != 0) {
+        std::fprintf(stderr, "primora-judge: %s\n", printable(message).c_str());
+        return 2;
+    }
+    Program p;
+    std::string reason;
+    // Named as a class names it: by its file's name.
+    const Found found = find_entry(full_path(path), given.substr(given.rfind('/') + 1),
+                                   EntryRules{options.compile, options.entry, ""}, p, reason);
+    if (found == Found::SKIPPED) {
+        std::fprintf(stderr, "primora-judge: cannot judge %s: %s\n", printable(given).c_str(),
+                     printable(reason).c_str());
+        return 2;
+    }
+    if (found == Found::CANNOT_START) p.status = ProgramStatus::CANNOT_START;
+    // A program started as it is gets argv[0] as given.
+    if (p.sources.empty() && p.args.size() == 1 && p.path == full_path(path)) p.args[0] = given;
+    p.args.insert(p.args.end(), options.program.begin() + 1, options.program.end());
+    p.save_dir = options.save_dir;
+    std::vector<std::string> target;
+    if (given[0] == '-') target.emplace_back("--");
+    target.insert(target.end(), options.program.begin(), options.program.end());
+    session.programs.push_back(std::move(p));
+    set_reruns(session.programs.back(), target, judge);
+    return 0;
+}
+
+// The programs of --class DIR. Returns 0, or 2 with the reason on stderr.
+int find_class(const std::string& judge) {
+    char resolved[PATH_MAX];
+    if (realpath(options.class_dir.c_str(), resolved) == nullptr) {
+        std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", printable(options.class_dir).c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    const EntryRules rules{options.compile, options.entry, resolved};
+    if (const int error = list_class(resolved, rules, session.programs, session.skipped); error != 0) {
+        std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", printable(options.class_dir).c_str(),
+                     std::strerror(error));
+        return 2;
+    }
+    if (session.programs.empty()) {
+        std::fprintf(stderr, "primora-judge: no programs in %s\n", printable(options.class_dir).c_str());
+        for (const Skipped& k : session.skipped) {
+            std::fprintf(stderr, "  skipped %s: %s\n", printable(k.name).c_str(), printable(k.reason).c_str());
+        }
+        return 2;
+    }
+    for (Program& p : session.programs) {
+        if (!options.save_dir.empty()) p.save_dir = options.save_dir + "/" + p.name;
+        set_reruns(p, {std::string(resolved) + "/" + p.name}, judge);
+    }
+    return 0;
+}
+
+// The cases of the run: built in, random, the files, or those --case names.
+// Returns 0, or 2 with the reason on stderr.
+int make_cases(const std::vector<Case>& files, int jobs) {
+    const bool with_random = !options.list || options.count_given || options.numbers_given || options.seed_given;
+    session.cases = builtin_cases();
+    if (with_random && options.case_names.empty()) {
+        const int instances = options.list && !options.count_given ? 0 : options.count;
+        const int numbers = options.list && !options.numbers_given ? 0 : options.numbers;
+        const Progress making(0);
+        making.show("making the random cases");
+        add_random_cases(session.seed, instances, numbers, jobs, session.cases);
+        making.clear();
+    }
+    for (const Case& c : files) {
+        session.cases.push_back(c);
+        session.cases.back().expected = reference_result(c.input);
+    }
+    if (!options.case_names.empty()) {
+        std::string unknown;
+        if (select_cases(options.case_names, session.cases, unknown) != 0) {
+            return usage_error("--case: no case is named '" + printable(unknown) +
+                               "' (primora-judge --list shows the names)");
+        }
+    }
+    for (const Case& c : session.cases) {
+        if (c.expected.status < 0) {
+            std::fputs("primora-judge: cannot run the reference: no memory or temporary files\n", stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// Ends the judge as a closed pipe ends other tools: quietly, by SIGPIPE.
+[[noreturn]] void end_by_broken_pipe() {
+    sweep_orphans();
+    close_box();
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+    raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    JudgeOptions options;
     std::string error;
-    if (parse_judge_options(argc - 1, argv + 1, options, error) != 0) return usage_error(error);
-    if (options.help) {
-        std::fputs(judge_usage(), stdout);
-        return 0;
-    }
+    if (parse_judge_options(argc, argv, options, error) != 0) return usage_error(error);
+    if (options.help) return put(judge_usage()) ? 0 : 2;
     if (options.version) {
-        std::printf("primora-judge %s\nreference %s\n", PRIMORA_VERSION, VERSION_ID);
-        return 0;
+        return put("primora-judge " + std::string(PRIMORA_VERSION) + "\nreference " + VERSION_ID + "\n") ? 0 : 2;
     }
-    const bool class_mode = !options.class_dir.empty();
-    if (class_mode && !options.program.empty()) return usage_error("--class takes no PROGRAM");
-    if (!options.list && !class_mode && options.program.empty()) return usage_error("no PROGRAM to judge");
+    session.class_mode = !options.class_dir.empty();
+    if (session.class_mode && !options.program.empty()) return usage_error("--class takes no PROGRAM");
+    if (!options.list && !session.class_mode && options.program.empty()) return usage_error("no PROGRAM to judge");
 
     // Everything that can stop the run is found before any case runs.
-    std::string path;
-    std::string compiler;
-    if (!options.list && !options.compile.empty() && locate_program(options.compile[0], compiler, error) != 0) {
-        std::fprintf(stderr, "primora-judge: the compiler: %s\n", error.c_str());
-        return 2;
-    }
-    // A source to compile is found by the compile.
-    if (!options.list && !class_mode && options.compile.empty()) {
-        if (locate_program(options.program[0], path, error) != 0) {
-            std::fprintf(stderr, "primora-judge: %s\n", error.c_str());
-            return 2;
-        }
-        // The program starts in its box's folder.
-        path = full_path(path);
+    session.seed = options.seed_given ? options.seed : clock_seed();
+    if (!options.list) {
+        const int found = session.class_mode ? find_class(argv[0]) : find_program(argv[0]);
+        if (found != 0) return found;
     }
     std::vector<Case> files;
     for (const std::string& name : options.inputs) {
         Case c{"file " + name, {}, Group::FILES, {}};
         const int failed = read_file(name, c.input);
         if (failed != 0) {
-            std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", name.c_str(), std::strerror(failed));
+            std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", printable(name).c_str(), std::strerror(failed));
             return 2;
         }
         files.push_back(std::move(c));
     }
     for (const std::string* file : {&options.json_file, &options.csv_file, &options.junit_file}) {
-        const int failed = options.list || file->empty() ? 0 : check_writable(*file);
+        const int failed = options.list || file->empty() ? 0 : check_replaceable(*file);
         if (failed != 0) {
-            std::fprintf(stderr, "primora-judge: cannot write %s: %s\n", file->c_str(), std::strerror(failed));
+            std::fprintf(stderr, "primora-judge: cannot write %s: %s\n", printable(*file).c_str(),
+                         std::strerror(failed));
             return 2;
         }
     }
-    if (!options.list && !options.save_dir.empty()) {
-        const int failed = prepare_save_dir(options.save_dir);
-        if (failed != 0) {
-            std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", options.save_dir.c_str(),
+    if (!options.list) {
+        for (Program& p : session.programs) {
+            const int failed = p.save_dir.empty() ? 0 : prepare_save_dir(p.save_dir);
+            if (failed == 0) continue;
+            std::fprintf(stderr, "primora-judge: cannot save to %s: %s\n", printable(p.save_dir).c_str(),
                          std::strerror(failed));
             return 2;
         }
     }
     prepare_judge_process();
 
-    const std::uint32_t seed = options.seed_given ? options.seed : clock_seed();
-    const int jobs = options.jobs > 0 ? options.jobs : processors();
+    session.jobs = options.jobs > 0 ? options.jobs : processors();
     const BoxGuard box_guard;
     if (!options.list) {
-        const BoxSettings box{options.isolation, options.file_size_mib, options.env, jobs};
+        const BoxSettings box{options.isolation, options.file_size_mib, options.env, session.jobs, options.processes};
         if (open_box(box, error) != 0) {
             std::fprintf(stderr, "primora-judge: %s\n", error.c_str());
             return 2;
         }
         set_termination_cleanup(remove_box_folder);
-        if (box_enabled()) warn_relative_arguments(options.program);
+        if (box_enabled() && !session.class_mode) warn_relative_arguments(options.program);
     }
-    const bool with_random = !options.list || options.count_given || options.numbers_given || options.seed_given;
-    std::vector<Case> cases = builtin_cases();
-    if (with_random) {
-        const int instances = options.list && !options.count_given ? 0 : options.count;
-        const int numbers = options.list && !options.numbers_given ? 0 : options.numbers;
-        const Progress making(0);
-        making.show("making the random cases");
-        add_random_cases(seed, instances, numbers, jobs, cases);
-        making.clear();
-    }
-    for (Case& c : files) {
-        c.expected = reference_result(c.input);
-        cases.push_back(std::move(c));
-    }
-    for (const Case& c : cases) {
-        if (c.expected.status < 0) {
-            std::fputs("primora-judge: cannot run the reference: no memory or temporary files\n", stderr);
-            return 2;
-        }
-    }
+    if (const int made = make_cases(files, session.jobs); made != 0) return made;
     if (options.list) {
-        for (const Case& c : cases) std::fputs(listed_case(c, options.verbose).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        for (const Case& c : session.cases) {
+            if (!put(listed_case(c, options.verbose))) {
+                if (broken_pipe) end_by_broken_pipe();
+                return 2;
+            }
+        }
+        return 0;
     }
 
-    const VerdictSettings settings{options.ignore_stderr, options.memory_mib, options.timeout_text,
-                                   box_enabled() ? options.file_size_mib : 0};
-    const ClassSettings grading{options.compile,
-                                compiler,
-                                RunLimits{options.timeout_seconds, options.memory_mib, box_enabled()},
-                                compile_limits(options.compile_timeout_seconds, options.memory_mib),
-                                settings,
-                                options.save_dir,
-                                jobs};
-    if (class_mode) {
-        const ClassFiles files{options.csv_file, options.json_file, options.junit_file};
-        return judge_class(ClassRun{options.class_dir, PRIMORA_VERSION, seed, options.verbose, grading, files}, cases);
+    session.version = PRIMORA_VERSION;
+    session.box = box_summary();
+    session.options_json = options_json(options, session.seed, session.jobs);
+    session.class_dir = options.class_dir;
+    session.timestamp = utc_timestamp();
+    session.verdict = VerdictSettings{options.ignore_stderr, options.memory_mib, options.timeout_text,
+                                      box_enabled() ? options.file_size_mib : 0, options.max_timeouts};
+    session.limits = RunLimits{options.timeout_seconds, options.memory_mib, box_enabled()};
+    session.compile_limits =
+        RunLimits{options.compile_timeout_seconds,
+                  options.memory_mib > 0 ? std::max(options.memory_mib, COMPILE_MEMORY_MIB) : 0, true};
+    session.max_failures = options.max_failures;
+    session.verbose = options.verbose;
+    for (const Case& c : session.cases) {
+        if (c.group == Group::LONG_INPUT) session.reference_long_kib = reference_peak_kib(c.input);
     }
-    std::printf("primora-judge %s, reference %s, seed %u\n%s\n", PRIMORA_VERSION, VERSION_ID, seed,
-                box_summary().c_str());
-    std::fflush(stdout);
-    // The row of the class table, for --csv and --junit; a source is
-    // compiled first, as a class's are.
-    const ClassFiles row_files{options.csv_file, "", options.junit_file};
-    GradedProgram graded{
-        options.program[0].substr(options.program[0].rfind('/') + 1), ProgramStatus::GRADED, {}, {}, {}};
-    if (!options.compile.empty()) {
-        const int compiled = compile_program(options.program[0], grading, graded, path);
-        if (compiled != 0) return compiled;
-        if (graded.status != ProgramStatus::GRADED) {
-            std::printf("%scompile error\n", graded.problem.c_str());
-            const int written = write_class_files(row_files, {graded}, class_summary(PRIMORA_VERSION, seed));
-            return written != 0 ? written : 1;
-        }
-    }
-    report.result.program = options.program;
-    report.summary = RunSummary{argv[0], PRIMORA_VERSION, &options, seed, jobs, settings};
     on_termination(report_interrupted);
 
-    const auto digest = [&](int i, const RunOutcome& run) {
-        const Case& c = cases[static_cast<std::size_t>(i)];
-        const Verdict verdict = judge_case(c, run, settings);
-        Digest d{make_record(i, c, verdict, run.seconds), {}};
-        if (!verdict.pass()) {
-            d.text = failure_block(c, run, verdict, settings);
-            if (!options.save_dir.empty()) {
-                d.record.save_error = save_case(options.save_dir, i + 1, c, run, verdict, settings);
-            }
-        } else if (options.verbose) {
-            d.text = pass_line(d.record);
-        }
-        return d;
-    };
-    const RunRequest request{path, options.program, grading.limits};
-    bool box_failed = false;
-    const int start_error = run_cases(cases, request, jobs, digest, box_failed, [&](Digest& d) {
-        const std::lock_guard<std::mutex> lock(report.mutex);
-        // Killed by the judge's own end: not the program's doing.
-        if (terminating()) return false;
-        if (!row_files.csv.empty() || !row_files.junit.empty()) {
-            graded.failures.push_back(d.record.verdict.pass() ? "" : d.text);
-        }
-        const bool shown = d.record.verdict.pass() || options.verbose || report.blocks_shown < options.max_failures;
-        if (!d.record.verdict.pass()) ++(shown ? report.blocks_shown : report.blocks_left_out);
-        report.result.records.push_back(std::move(d.record));
-        if (shown) std::fputs(d.text.c_str(), stdout);
-        // Nobody reads the report any more: no use running the other cases.
-        return std::fflush(stdout) == 0;
-    });
-    // The termination thread reports and ends the run.
-    while (terminating()) pause();
-    if (box_failed) {
-        std::fprintf(stderr, "primora-judge: %s\n", box_error_text(start_error).c_str());
+    put(header_text(session));
+    if (const int box_error = compile_programs(session); box_error != 0) {
+        std::fprintf(stderr, "primora-judge: %s\n", box_error_text(box_error).c_str());
         return 2;
     }
-    if (start_error != 0) {
-        std::fprintf(stderr, "primora-judge: cannot start %s: %s\n", options.program[0].c_str(),
-                     std::strerror(start_error));
+    const int box_error = grade_session(session, show_case);
+    // The termination thread reports and ends the run.
+    while (terminating()) pause();
+    if (box_error != 0) {
+        std::fprintf(stderr, "primora-judge: %s\n", box_error_text(box_error).c_str());
         return 2;
     }
     sweep_orphans();
 
-    const std::lock_guard<std::mutex> lock(report.mutex);
-    int status = finish_report();
-    graded.result = report.result;
-    const int written = write_class_files(row_files, {graded}, class_summary(PRIMORA_VERSION, seed));
-    if (status == 0) status = written;
-    return status != 0 ? status : failed_count(report.result) == 0 ? 0 : 1;
+    const std::lock_guard<std::mutex> lock(session.mutex);
+    if (broken_pipe) {
+        session.interrupted = true;
+        finished = true;
+        write_files();
+        end_by_broken_pipe();
+    }
+    if (!session.class_mode && session.programs[0].status == ProgramStatus::CANNOT_START) {
+        std::fprintf(stderr, "primora-judge: %s\n", printable(session.programs[0].problem, true).c_str());
+    }
+    const int status = finish_report();
+    return status != 0 ? status : session_status(session);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ordinal.h"
+
 namespace primora {
 
 namespace {
@@ -89,8 +91,9 @@ std::string first_difference(std::string_view stream, std::string_view expected,
     const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
 
     std::string text(stream);
-    text += " differs at byte offset " + std::to_string(offset) + " (line " + std::to_string(line) + "); expected " +
-            std::to_string(expected.size()) + " bytes, got " + std::to_string(actual.size()) + "\n";
+    text += " differs at the " + ordinal(offset - line_start + 1) + " byte of line " + std::to_string(line) +
+            " (offset " + std::to_string(offset) + " from the start); expected " + std::to_string(expected.size()) +
+            " bytes, got " + std::to_string(actual.size()) + "\n";
     append_line(text, "  expected: ", line_at(expected, line_start, offset));
     const std::size_t column = append_line(text, "  actual:   ", line_at(actual, line_start, offset));
     text += std::string(column, ' ') + "^\n";

@@ -11,15 +11,15 @@ namespace primora {
 
 // Empty when expected and actual are equal; otherwise, for the stream named
 // stream (such as "stdout"), these lines, each ended by '\n':
-//   stdout differs at byte offset 26 (line 1); expected 36 bytes, got 34
+//   stdout differs at the 27th byte of line 1 (offset 26 from the start); expected 36 bytes, got 34
 //     expected: "Prvociselny rozklad cisla 007 je:\n"
 //     actual:   "Prvociselny rozklad cisla 7 je:\n"
 //                                          ^
-// The offset counts from 0, lines from 1. Each line is quoted with its line
-// end escaped as by visible(); a line cut short by the end of the output is
-// followed by "(end of output)", and long lines are cut around the
-// difference, with "..." outside the quotes. The caret marks the first
-// differing byte.
+// Lines and the bytes of a line count from 1, the offset from the start of
+// the stream from 0. Each line is quoted with its line end escaped as by
+// visible(); a line cut short by the end of the output is followed by
+// "(end of output)", and long lines are cut around the difference, with
+// "..." outside the quotes. The caret marks the first differing byte.
 std::string first_difference(std::string_view stream, std::string_view expected, std::string_view actual);
 
 // Bytes as a C string literal would spell them, without the quotes: \n, \r,

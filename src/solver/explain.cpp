@@ -11,6 +11,7 @@
 #include "assignment.h"
 #include "digits/digits.h"
 #include "file.h"
+#include "ordinal.h"
 #include "solver/input_stream.h"
 #include "solver/solver.h"
 
@@ -64,11 +65,21 @@ std::string hex_byte(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 15];
 }
 
+// A printable character in quotes, so that "." or "," stands out from the
+// sentence around it: '.', and "'" for the apostrophe.
+std::string quoted(unsigned char c) {
+    const char quote = c == '\'' ? '"' : '\'';
+    return std::string{quote, static_cast<char>(c), quote};
+}
+
 // The stopping byte and what to do about it.
 std::string describe_byte(std::string_view input, std::size_t at) {
     const auto c = static_cast<unsigned char>(input[at]);
     const char* digits_only = " A line holds the digits 0 to 9 only, one number per line.";
-    if (c == '\r') return "a carriage return (CR). Files saved on Windows end lines with CR LF; only LF is allowed.";
+    if (c == '\r') {
+        return "a carriage return (CR). Only LF may end a line; files saved on Windows end lines with CR LF, and "
+               "those of classic Mac OS with CR alone.";
+    }
     if (at == 0 && input.substr(0, 3) == "\xEF\xBB\xBF") {
         return "a byte order mark (BOM), which some editors put at the start of a file. Save it as UTF-8 without "
                "BOM, or as plain ASCII.";
@@ -78,8 +89,8 @@ std::string describe_byte(std::string_view input, std::size_t at) {
     if (c == '+' || c == '-')
         return std::string("a sign (") + static_cast<char>(c) + "). Numbers are written without one.";
     if (c == 0) return std::string("a NUL byte (0x00), which no text line holds.") + digits_only;
-    if (is_letter(c)) return std::string("the letter ") + static_cast<char>(c) + "." + digits_only;
-    if (c > ' ' && c < 0x7F) return std::string("the character ") + static_cast<char>(c) + "." + digits_only;
+    if (is_letter(c)) return "the letter " + quoted(c) + "." + digits_only;
+    if (c > ' ' && c < 0x7F) return "the character " + quoted(c) + "." + digits_only;
     if (c >= 0x80) return "the byte " + hex_byte(c) + ", part of a character outside ASCII." + digits_only;
     return "the control character " + hex_byte(c) + "." + digits_only;
 }
@@ -109,8 +120,8 @@ std::string explain_wrong_input(std::string_view input) {
         const std::string count = std::to_string(digits == std::string_view::npos ? rest.size() : digits);
         return "Line " + line + " has " + count + " digits; at most " + std::to_string(MAX_DIGITS) + " are allowed.";
     }
-    return "Line " + line + " is wrong at byte " + std::to_string(stop.at - stop.line_start + 1) + ": " +
-           describe_byte(input, stop.at);
+    return "Line " + line + " is wrong at its " + ordinal(stop.at - stop.line_start + 1) +
+           " byte: " + describe_byte(input, stop.at);
 }
 
 }  // namespace primora

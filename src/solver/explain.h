@@ -10,8 +10,9 @@ namespace primora {
 
 // For an input that the solver rejects with RESULT_BAD_INPUT, one sentence on
 // where its reader stopped and why; empty when the solver accepts the input.
-// Lines and bytes are counted from 1. Several threads may ask at once, while
-// no solver runs in the process.
+// Lines and the bytes of a line are counted from 1 ("Line 3 is wrong at its
+// 4th byte"). Several threads may ask at once, while no solver runs in the
+// process.
 std::string explain_wrong_input(std::string_view input);
 
 }  // namespace primora

@@ -123,8 +123,9 @@ limits)
     ;;
 verdicts)
     # A well-behaved program, and one with a fault, get the same report in
-    # the box and outside it, but for the box's header line and the times.
-    same='2d; /^slowest: /d; /^  time: /d; /^rerun: /d'
+    # the box and outside it, but for the box's header line, the times and
+    # memory, and the rerun lines.
+    same='2d; /^slowest: /d; /^largest: /d; /^  time: /d; /^rerun: /d; /^  rerun: /d'
     for program in "$primora" "bash $fake_sh byte"; do
         # shellcheck disable=SC2086
         "$judge" -n 3 --seed 5 -j 4 "${memory[@]}" --env PRIMORA="$primora" -- $program >"$work/in-box"

@@ -37,7 +37,7 @@ cd "$work" || exit 1
 "$judge" --class "$class" --compile "$compile" --seed 11 -n 5 -j 4 --memory "$memory" \
     --csv "$work/class.csv" --json "$work/class.json" --junit "$work/class.xml" >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" -eq 1 ] || fail "class: status $status, expected 1"
+[ "$status" -eq 3 ] || fail "class: status $status, expected 3 (a compile error wins over a failed case)"
 [ -s "$work/err" ] && fail "class: standard error: $(head -c 300 "$work/err")"
 grep -q "^primora-judge .*, seed 11$" "$work/out" || fail "class: no seed in the header"
 grep -q "^class of 4 programs, seed 11: 2 passed every case$" "$work/out" ||
@@ -49,7 +49,7 @@ table_row() { grep -F -- "$1  " "$work/out" | tail -n 1; }
 while IFS='|' read -r name want all_pass; do
     row=$(table_row "$name")
     [ -n "$row" ] || { fail "$name: no row in the table"; continue; }
-    csv=$(grep -F -- "$name," "$work/class.csv")
+    csv=$(grep -m 1 -F -- "$name," "$work/class.csv")
     json=$(grep -F -- "{\"name\": \"$name\"" "$work/class.json")
     [ "$(cut -d, -f2 <<<"$csv")" = "$want" ] || fail "$name: CSV status: $csv"
     grep -qF "\"status\": \"$want\"" <<<"$json" || fail "$name: JSON status: $json"
@@ -84,10 +84,10 @@ TABLE
     -- "$class/$odd" >"$work/one" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "one program: status $status: $(tail -n 3 "$work/one")"
-[ "$(sed -n 2p "$work/one.csv" | cut -d, -f1-4)" = "$(grep -F -- "$odd," "$work/class.csv" | cut -d, -f1-4)" ] ||
+[ "$(sed -n 2p "$work/one.csv" | cut -d, -f1-4)" = "$(grep -m 1 -F -- "$odd," "$work/class.csv" | cut -d, -f1-4)" ] ||
     fail "one program: $(sed -n 2p "$work/one.csv")"
 "$judge" --compile "$compile" --memory "$memory" -- "$class/broken.c" >"$work/one" 2>&1
-[ $? -eq 1 ] && grep -q "compile error" "$work/one" || fail "one broken source: $(tail -n 3 "$work/one")"
+[ $? -eq 3 ] && grep -q "compile error" "$work/one" || fail "one broken source: $(tail -n 3 "$work/one")"
 
 # Usage errors.
 for args in "--compile 'cc -o {out}' --class $class" "--compile 'cc -o{out} {src}' --class $class" \

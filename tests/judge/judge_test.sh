@@ -56,11 +56,11 @@ while IFS='|' read -r mode status text options; do
     no_fake_left "$mode"
 done <<TABLE
 good|0| passed, 0 failed|
-byte|1|  stdout differs at byte offset 30 (line 1)|--save $work/saved --json $work/summary.json
+byte|1|  stdout differs at the 31st byte of line 1 (offset 30 from the start)|--save $work/saved --json $work/summary.json
 no-newline|1|(end of output)|
-wrong-stream|1|  stderr differs at byte offset 0|
+wrong-stream|1|  stderr differs at the 1st byte of line 1 (offset 0 from the start)|
 status|1|  exit status: expected 0, actual 1|
-lenient|1|  why the input is wrong: Line 1 is wrong at byte 3: a carriage return (CR). Files saved on Windows|
+lenient|1|  why the input is wrong: Line 1 is wrong at its 3rd byte: a carriage return (CR). Only LF may end a line|
 hang|1|  exit status: expected 0, actual timed out after 0.5 s|--timeout 0.5 -j 32
 escape|0| passed, 0 failed|
 crash|1|actual killed by SIGSEGV|
@@ -69,7 +69,7 @@ unread|1|FAIL file $work/big|--input $work/big --max-failures 1000
 alloc|1|actual killed by SIGABRT (memory limit 256 MiB was in effect)|--memory 256
 long-rest|1|FAIL a 100-digit prime: the rest is the whole number|
 nul|1|FAIL a NUL byte inside a line|
-leak|1|actual killed by SIGABRT (memory limit 1024 MiB was in effect)|
+leak|1|actual killed by SIGABRT (memory limit 256 MiB was in effect)|--memory 256
 TABLE
 
 [ -f "$work/saved/001-the-number-1.actual.stdout" ] || fail "--save wrote no files: $(ls "$work/saved")"
@@ -104,7 +104,7 @@ wait "$judge_pid"
 [ $? -eq $((128 + 15)) ] || fail "the judge did not end by its SIGTERM"
 no_fake_left signal
 [ -z "$(ls -A "$TMPDIR")" ] || fail "signal: the box's folders are left: $(ls -A "$TMPDIR")"
-grep -q '"interrupted": true' "$work/ended.json" && grep -q ' passed, 0 failed$' "$work/out" ||
+grep -q '"interrupted": true' "$work/ended.json" && grep -q '^interrupted: 0 passed, 0 failed, [0-9]* not run$' "$work/out" ||
     fail "an ended run's summary: $(tail -n 3 "$work/out") $(head -c 300 "$work/ended.json")"
 
 # The same seed gives the same cases, another seed others.
@@ -141,8 +141,7 @@ done <<TABLE
 --frobnicate ./a.out|unknown option --frobnicate
 $work/no-such-program|cannot start $work/no-such-program: No such file or directory
 a.out|cannot start a.out: No such file or directory; did you mean ./a.out?
-$work|cannot start $work: is a directory
-./prog.py|not a binary and no #! line: run it through its interpreter, e.g. primora-judge python3 prog.py
+$work|: no program or source in it
 --json $work/no-such-folder/summary.json ./a.out|cannot write $work/no-such-folder/summary.json
 --json $work ./a.out|cannot write $work: Is a directory
 --save $work/file ./a.out|cannot save to $work/file: Not a directory

@@ -1,13 +1,14 @@
 // A fake solution that is right but leaks 5 MB per number: it hands its
-// input on to the reference ($PRIMORA) and keeps 5 MB for every line it
-// passes, so that only a long input takes it over the memory limit. It dies
-// as an unchecked program does when an allocation fails.
+// input on to the reference ($PRIMORA) and keeps, and uses, 5 MB for every
+// line it passes, so that only a long input takes it over the memory limit.
+// It dies as an unchecked program does when an allocation fails.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 int main() {
@@ -31,7 +32,7 @@ int main() {
             if (block[i] != '\n') continue;
             auto* leak = static_cast<char*>(std::malloc(std::size_t{5} << 20));
             if (leak == nullptr) std::abort();
-            *static_cast<volatile char*>(leak) = 1;
+            std::memset(leak, 1, std::size_t{5} << 20);
             kept.push_back(leak);
         }
         if (write(ends[1], block, static_cast<std::size_t>(n)) != n) break;

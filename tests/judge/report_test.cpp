@@ -1,13 +1,16 @@
 // The first-difference report: where it points, how it spells line ends and
-// how it shortens long lines and inputs; and case names spelled as JSON.
+// how it shortens long lines and inputs, the ordinals it counts bytes with;
+// and case names spelled as JSON.
 
 #include "report/report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
-#include "judge/output/texts.h"
+#include "judge/output/format.h"
+#include "ordinal.h"
 
 namespace primora {
 namespace {
@@ -24,28 +27,36 @@ TEST(FirstDifference, ShowsTheLineOfTheFirstDifferingByte) {
         const char* report;
     } cases[] = {
         {"a je:\n2^2 x 3\n", "a je:\n2^2 x 5\n",
-         "stdout differs at byte offset 12 (line 2); expected 14 bytes, got 14\n"
+         "stdout differs at the 7th byte of line 2 (offset 12 from the start); expected 14 bytes, got 14\n"
          "  expected: \"2^2 x 3\\n\"\n"
          "  actual:   \"2^2 x 5\\n\"\n"
          "                   ^\n"},
         // a missing final newline, and CRLF, are visible
         {"7\n", "7",
-         "stdout differs at byte offset 1 (line 1); expected 2 bytes, got 1\n"
+         "stdout differs at the 2nd byte of line 1 (offset 1 from the start); expected 2 bytes, got 1\n"
          "  expected: \"7\\n\"\n"
          "  actual:   \"7\" (end of output)\n"
          "              ^\n"},
         {"7\n", "7\r\n",
-         "stdout differs at byte offset 1 (line 1); expected 2 bytes, got 3\n"
+         "stdout differs at the 2nd byte of line 1 (offset 1 from the start); expected 2 bytes, got 3\n"
          "  expected: \"7\\n\"\n"
          "  actual:   \"7\\r\\n\"\n"
          "              ^\n"},
         {"", "\x01\"\\",
-         "stdout differs at byte offset 0 (line 1); expected 0 bytes, got 3\n"
+         "stdout differs at the 1st byte of line 1 (offset 0 from the start); expected 0 bytes, got 3\n"
          "  expected: \"\" (end of output)\n"
          "  actual:   \"\\x01\\\"\\\\\" (end of output)\n"
          "             ^\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(first_difference("stdout", c.expected, c.actual), c.report) << c.actual;
+}
+
+TEST(Ordinal, TeensTakeTh) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {1, "1st"},   {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {10, "10th"},
+        {11, "11th"}, {12, "12th"},   {13, "13th"},   {21, "21st"},   {22, "22nd"},
+        {23, "23rd"}, {101, "101st"}, {111, "111th"}, {112, "112th"}, {1000, "1000th"}};
+    for (const auto& [n, text] : cases) EXPECT_EQ(ordinal(n), text);
 }
 
 TEST(FirstDifference, CutsLongLinesAroundTheDifference) {

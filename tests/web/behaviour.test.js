@@ -93,7 +93,7 @@ test('"show line ends" marks CR, BOM, tab, NUL and a missing final line end in t
   assert.match(await page.textContent('#input-view'), /^BOM360↵\n12CR↵\n→5NUL↵\n0⌀ no line end$/);
   await finish(page, () => page.click('#run'));
   assert.equal(await page.textContent('#stderr'), 'Error: Chybny vstup!↵\n');
-  assert.match(await page.textContent('#explanation'), /^Line 1 is wrong at byte 1: a byte order mark \(BOM\)/);
+  assert.match(await page.textContent('#explanation'), /^Line 1 is wrong at its 1st byte: a byte order mark \(BOM\)/);
   await shot(page, 'input-marked');
   assertOffline(page);
 });

@@ -17,7 +17,7 @@ function lineStart(input, line) {
 // The line and the offset of the byte a sentence names; line 0 and the
 // input's end for a sentence about the end of the input.
 function namedStop(input, why) {
-  let m = why.match(/^Line ([0-9]+) is wrong at byte ([0-9]+):/);
+  let m = why.match(/^Line ([0-9]+) is wrong at its ([0-9]+)(st|nd|rd|th) byte:/);
   if (m) return { line: Number(m[1]), at: lineStart(input, Number(m[1])) + Number(m[2]) - 1 };
   m = why.match(/^Line ([0-9]+) is empty/);
   if (m) return { line: Number(m[1]), at: lineStart(input, Number(m[1])) };
@@ -49,20 +49,22 @@ function assertNativeStopsThere(input, why) {
 }
 
 const WRONG = [
-  ['12\n1000000\n007\r\n0\n', /^Line 3 is wrong at byte 4: a carriage return \(CR\)\. Files saved on Windows/],
+  ['12\n1000000\n007\r\n0\n', /^Line 3 is wrong at its 4th byte: a carriage return \(CR\)\. Only LF may end a line/],
+  ['360\r0\r', /^Line 1 is wrong at its 4th byte: a carriage return \(CR\)\. .*CR LF, and those of classic Mac OS with CR alone\.$/],
   ['12\n7\n', /^The input ends without the line 0\.$/],
   ['12\n0', /^The last line has no line end: press Enter after the 0\.$/],
   [`1\n2\n3\n4\n${'1'.repeat(101)}\n0\n`, /^Line 5 has 101 digits; at most 100 are allowed\.$/],
   ['12\n\n0\n', /^Line 2 is empty/],
-  ['12\n3 4\n0\n', /^Line 2 is wrong at byte 2: a space\./],
-  ['-5\n0\n', /^Line 1 is wrong at byte 1: a sign \(-\)\./],
-  ['6\n+5\n0\n', /^Line 2 is wrong at byte 1: a sign \(\+\)\./],
-  ['12a\n0\n', /^Line 1 is wrong at byte 3: the letter a\./],
-  ['5\x00\n0\n', /^Line 1 is wrong at byte 2: a NUL byte/],
-  ['\xEF\xBB\xBF360\n0\n', /^Line 1 is wrong at byte 1: a byte order mark \(BOM\)/],
+  ['12\n3 4\n0\n', /^Line 2 is wrong at its 2nd byte: a space\./],
+  ['-5\n0\n', /^Line 1 is wrong at its 1st byte: a sign \(-\)\./],
+  ['6\n+5\n0\n', /^Line 2 is wrong at its 1st byte: a sign \(\+\)\./],
+  ['12a\n0\n', /^Line 1 is wrong at its 3rd byte: the letter 'a'\./],
+  ['3.5\n0\n', /^Line 1 is wrong at its 2nd byte: the character '\.'\. A line holds/],
+  ['5\x00\n0\n', /^Line 1 is wrong at its 2nd byte: a NUL byte/],
+  ['\xEF\xBB\xBF360\n0\n', /^Line 1 is wrong at its 1st byte: a byte order mark \(BOM\)/],
   ['', /^The input is empty/],
   ['4\n5', /^Line 2, the last one, has no line end/],
-  ['7\n8\t\n0\n', /^Line 2 is wrong at byte 2: a tab\./],
+  ['7\n8\t\n0\n', /^Line 2 is wrong at its 2nd byte: a tab\./],
 ];
 const ACCEPTED = ['12\n0\n', '0\nrubbish', `${'9'.repeat(100)}\n0\n`];
 

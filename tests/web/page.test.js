@@ -98,7 +98,7 @@ test('an input ending in a wrong line, with line ends made visible', async (t) =
   assert.equal(result.status, 100);
   await page.check('#show-ends');
   assert.match(await page.textContent('#stdout'), /je:↵\n/);
-  assert.equal(await page.textContent('#explanation'), 'Line 4 is wrong at byte 3: a space. A line holds digits only, with no space before, between or after them.');
+  assert.equal(await page.textContent('#explanation'), 'Line 4 is wrong at its 3rd byte: a space. A line holds digits only, with no space before, between or after them.');
   await shot(page, 'wrong-line');
 });
 
@@ -200,7 +200,7 @@ test('a comparison with a deliberately wrong output, dropped as a file', async (
   })));
   assert.deepEqual(verdicts.map((v) => v.title), ['Standard output: differs',
     'Standard error: matches the reference', 'Exit status: differs']);
-  assert.match(verdicts[0].report, /^stdout differs at byte offset 74 \(line 3\)/);
+  assert.match(verdicts[0].report, /^stdout differs at the 27th byte of line 3 \(offset 74 from the start\)/);
   assert.equal(verdicts[0].report, judgeReport(input, wrong));
   assert.equal(verdicts[2].report, 'expected 0, yours 1');
   await shot(page, 'compared');

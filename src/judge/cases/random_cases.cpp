@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +202,70 @@ void add_random_cases(std::uint32_t run_seed, int instances, int numbers, int wo
         if (!done[i]) made[i] = make_random_case(plan, static_cast<int>(i));
     }
     for (Case& c : made) cases.push_back(std::move(c));
+}
+
+namespace {
+
+// Reads "random N (seed S)" or "random numbers N (seed S)". Returns false
+// for any other name.
+bool parse_random_name(const std::string& name, bool& numbers, int& index, std::uint32_t& seed) {
+    unsigned long n = 0;
+    unsigned long long s = 0;
+    int used = 0;
+    numbers = name.rfind("random numbers ", 0) == 0;
+    const char* format = numbers ? "random numbers %lu (seed %llu)%n" : "random %lu (seed %llu)%n";
+    if (std::sscanf(name.c_str(), format, &n, &s, &used) != 2 || used != static_cast<int>(name.size())) return false;
+    if (n < 1 || n > 1000000 || s > 0xFFFFFFFFULL) return false;
+    index = static_cast<int>(n) - 1;
+    seed = static_cast<std::uint32_t>(s);
+    // Only the name as the report writes it.
+    return (numbers ? random_numbers_name(index, seed) : random_case_name(index, seed)) == name;
+}
+
+}  // namespace
+
+long reference_peak_kib(const std::string& input) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return 0;
+    if (pid == 0) {
+        reference_result(input);
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) return 0;
+    }
+    return usage.ru_maxrss;
+}
+
+int select_cases(const std::vector<std::string>& names, std::vector<Case>& cases, std::string& unknown) {
+    std::vector<Case> chosen;
+    for (const std::string& name : names) {
+        const auto found = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+        if (found != cases.end()) {
+            chosen.push_back(*found);
+            continue;
+        }
+        bool numbers = false;
+        int index = 0;
+        std::uint32_t seed = 0;
+        if (!parse_random_name(name, numbers, index, seed)) {
+            unknown = name;
+            return 2;
+        }
+        // The plan whose case index has this seed: instance_seed of the
+        // run's seed and index 0 is the run's seed itself.
+        const Plan plan{seed, numbers ? 0 : 1, 1};
+        Case c = make_random_case(plan, 0);
+        c.name = numbers ? random_numbers_name(index, seed) : random_case_name(index, seed);
+        chosen.push_back(std::move(c));
+    }
+    // In the order of the groups, as a whole run has them.
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Case& a, const Case& b) { return a.group < b.group; });
+    cases = std::move(chosen);
+    return 0;
 }
 
 }  // namespace primora

@@ -1,15 +1,13 @@
-// Running a program on every case: a pool of threads, each starting one
-// case's run at a time, the finished cases handed on in case order, and the
-// progress line on a terminal.
+// Grading a session: every program's sources compiled first, then one queue
+// of (program, case) pairs for one pool of -j threads, so that a slow
+// program's last cases leave no thread idle; each outcome is digested where
+// it ran, and handed on in case order for each program.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "judge/cases/cases.h"
-#include "judge/grading/results.h"
-#include "judge/sandbox/run.h"
+#include "judge/grading/session.h"
 
 namespace primora {
 
@@ -26,25 +24,19 @@ class Progress {
     bool shown_;
 };
 
-// What is kept of a finished case: its record and its text, not its
-// outputs, so that finished cases waiting for their turn hold little memory.
-struct Digest {
-    CaseRecord record;
-    std::string text;  // the failure block, or the pass line
-};
+// Compiles the sources of every program, as many at once as cases would
+// run, into the box's folder. Returns 0, or the errno value of a box that
+// could not be set up.
+int compile_programs(Session& s);
 
-struct RunRequest {
-    std::string path;               // the program's file
-    std::vector<std::string> args;  // argv, from argv[0]
-    RunLimits limits;
-};
+// Told each program's next finished case, under s.mutex, in case order:
+// the program's index and the case's text (its failure block, its pass line
+// with -v, or ""). Returns false to stop the run: nobody reads the report.
+using CaseSink = std::function<bool(std::size_t program, const std::string& text)>;
 
-// Runs every case on up to jobs threads and digests each outcome there with
-// digest(index, outcome); hands the digests, in case order, to report, which
-// returns false to stop the run. Returns 0, or the errno value of a failed
-// start, and then sets box_failed when it was the box's.
-int run_cases(const std::vector<Case>& cases, const RunRequest& request, int jobs,
-              const std::function<Digest(int, const RunOutcome&)>& digest, bool& box_failed,
-              const std::function<bool(Digest&)>& report);
+// Runs every case of every graded program, filling their records. A program
+// that cannot start, and the cases after too many timeouts, are marked as
+// such. Returns 0, or the errno value of a box that could not be set up.
+int grade_session(Session& s, const CaseSink& sink);
 
 }  // namespace primora

@@ -1,4 +1,4 @@
-// The per-case records and the tallies made of them.
+// The tallies made of the per-case records.
 
 #include "judge/grading/results.h"
 
@@ -6,21 +6,9 @@
 
 namespace primora {
 
-CaseRecord make_record(int index, const Case& c, const Verdict& verdict, double seconds) {
-    CaseRecord r;
-    r.index = index;
-    r.name = c.name;
-    r.group = c.group;
-    r.verdict = verdict;
-    r.expected_status = c.expected.status;
-    r.seconds = seconds;
-    r.reference_seconds = c.expected.seconds;
-    return r;
-}
-
-std::array<GroupTally, GROUP_COUNT> tally_groups(const ProgramResult& result) {
+std::array<GroupTally, GROUP_COUNT> tally_groups(const std::vector<CaseRecord>& records) {
     std::array<GroupTally, GROUP_COUNT> tally{};
-    for (const CaseRecord& r : result.records) {
+    for (const CaseRecord& r : records) {
         GroupTally& t = tally[static_cast<std::size_t>(r.group)];
         ++t.total;
         if (r.verdict.pass()) ++t.passed;
@@ -28,17 +16,48 @@ std::array<GroupTally, GROUP_COUNT> tally_groups(const ProgramResult& result) {
     return tally;
 }
 
-int passed_count(const ProgramResult& result) {
-    return static_cast<int>(std::count_if(result.records.begin(), result.records.end(),
-                                          [](const CaseRecord& r) { return r.verdict.pass(); }));
+int passed_count(const std::vector<CaseRecord>& records) {
+    return static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const CaseRecord& r) { return r.verdict.pass(); }));
 }
 
-int failed_count(const ProgramResult& result) { return static_cast<int>(result.records.size()) - passed_count(result); }
+int failed_count(const std::vector<CaseRecord>& records) {
+    return static_cast<int>(records.size()) - passed_count(records);
+}
 
-bool all_failed_under_memory_limit(const ProgramResult& result) {
-    return !result.records.empty() &&
-           std::all_of(result.records.begin(), result.records.end(),
-                       [](const CaseRecord& r) { return !r.verdict.pass() && r.verdict.memory_suspect; });
+bool all_failed_under_memory_limit(const std::vector<CaseRecord>& records) {
+    return !records.empty() && std::all_of(records.begin(), records.end(), [](const CaseRecord& r) {
+        return !r.verdict.pass() && r.verdict.memory_suspect;
+    });
+}
+
+namespace {
+
+template <typename Less>
+const CaseRecord* most(const std::vector<CaseRecord>& records, Less less) {
+    const CaseRecord* best = nullptr;
+    for (const CaseRecord& r : records) {
+        if (r.verdict.ending == Ending::NOT_RUN) continue;
+        if (best == nullptr || less(*best, r)) best = &r;
+    }
+    return best;
+}
+
+}  // namespace
+
+const CaseRecord* slowest_case(const std::vector<CaseRecord>& records) {
+    return most(records, [](const CaseRecord& a, const CaseRecord& b) { return a.seconds < b.seconds; });
+}
+
+const CaseRecord* largest_case(const std::vector<CaseRecord>& records) {
+    return most(records, [](const CaseRecord& a, const CaseRecord& b) { return a.peak_kib < b.peak_kib; });
+}
+
+const CaseRecord* first_failed(const std::vector<CaseRecord>& records) {
+    for (const CaseRecord& r : records) {
+        if (!r.verdict.pass()) return &r;
+    }
+    return nullptr;
 }
 
 }  // namespace primora

@@ -1,6 +1,6 @@
 // What a judged program's run leaves: one record per finished case, in case
-// order, and the tallies by group that the summary, the JSON and a table of
-// many programs are made of.
+// order, and the tallies by group that the summary, the table and the files
+// are made of.
 #pragma once
 
 #include <array>
@@ -20,6 +20,9 @@ struct CaseRecord {
     int expected_status = 0;
     double seconds = 0;            // the program's
     double reference_seconds = 0;  // the reference's, on the same input
+    long peak_kib = 0;             // the program's peak memory
+    bool choice = false;           // the failure comes from a choice of the reference's
+    std::string difference;        // the first difference of each stream, and the status, as text
     int save_error = 0;            // errno value of a failed --save
 };
 
@@ -28,22 +31,21 @@ struct GroupTally {
     int total = 0;
 };
 
-struct ProgramResult {
-    std::vector<std::string> program;  // PROGRAM and its arguments
-    std::vector<CaseRecord> records;   // the finished cases, in case order
-    bool interrupted = false;          // the run was ended by a signal before its last case
-};
-
-CaseRecord make_record(int index, const Case& c, const Verdict& verdict, double seconds);
-
 // Passed and total per group, indexed by the group's value.
-std::array<GroupTally, GROUP_COUNT> tally_groups(const ProgramResult& result);
+std::array<GroupTally, GROUP_COUNT> tally_groups(const std::vector<CaseRecord>& records);
 
-int passed_count(const ProgramResult& result);
-int failed_count(const ProgramResult& result);
+int passed_count(const std::vector<CaseRecord>& records);
+int failed_count(const std::vector<CaseRecord>& records);
 
 // Whether the program failed every case in a way the memory limit may
 // explain, as a program built with AddressSanitizer does under any limit.
-bool all_failed_under_memory_limit(const ProgramResult& result);
+bool all_failed_under_memory_limit(const std::vector<CaseRecord>& records);
+
+// The slowest and the largest case, nullptr without cases that ran.
+const CaseRecord* slowest_case(const std::vector<CaseRecord>& records);
+const CaseRecord* largest_case(const std::vector<CaseRecord>& records);
+
+// The first failed case, nullptr when none failed.
+const CaseRecord* first_failed(const std::vector<CaseRecord>& records);
 
 }  // namespace primora

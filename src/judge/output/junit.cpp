@@ -1,43 +1,17 @@
-// The JUnit writer: XML escaping that keeps any program's bytes well-formed
-// (control characters and broken UTF-8 become U+FFFD, line ends in
-// attributes character references), and the counts that the schema requires.
+// The JUnit writer: escaped by format.h's XML escaping, which keeps any
+// program's bytes well-formed, and the counts that the schema requires.
 
 #include "judge/output/junit.h"
 
 #include <cstdio>
 
 #include "assignment.h"
+#include "judge/output/format.h"
 #include "judge/output/texts.h"
 
 namespace primora {
 
 namespace {
-
-// Text for XML 1.0 content, or with in_attribute for an attribute's value.
-std::string xml_text(const std::string& text, bool in_attribute) {
-    std::string escaped;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t n = utf8_length(text, i);
-            escaped += n > 0 ? text.substr(i, n) : "\xEF\xBF\xBD";
-            i += n > 0 ? n : 1;
-            continue;
-        }
-        ++i;
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\n': escaped += in_attribute ? "&#10;" : "\n"; break;
-            case '\t': escaped += in_attribute ? "&#9;" : "\t"; break;
-            case '\r': escaped += "&#13;"; break;
-            default: escaped += c < 0x20 || c == 0x7F ? std::string("\xEF\xBF\xBD") : std::string(1, text[i - 1]);
-        }
-    }
-    return escaped;
-}
 
 std::string attribute(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + xml_text(value, true) + "\"";
@@ -81,13 +55,12 @@ std::string testcase(const std::string& program, const std::string& group, const
 
 }  // namespace
 
-std::string class_junit(const std::vector<GradedProgram>& programs, const ClassSummary& summary,
-                        const std::string& timestamp) {
+std::string session_junit(const Session& s) {
     std::string suites;
     int all_tests = 0;
     int all_failures = 0;
     double all_seconds = 0;
-    for (const GradedProgram& p : programs) {
+    for (const Program& p : s.programs) {
         std::string cases;
         int tests = 0;
         int failures = 0;
@@ -97,8 +70,8 @@ std::string class_junit(const std::vector<GradedProgram>& programs, const ClassS
             cases = testcase(p.name, compile ? "compile" : "start", p.name, 0, p.problem, status_name(p.status));
             tests = failures = 1;
         }
-        for (std::size_t i = 0; i < p.result.records.size(); ++i) {
-            const CaseRecord& r = p.result.records[i];
+        for (std::size_t i = 0; i < p.records.size(); ++i) {
+            const CaseRecord& r = p.records[i];
             const bool failed = !r.verdict.pass();
             cases += testcase(p.name, group_name(r.group), r.name, r.seconds, failed ? p.failures[i] : "",
                               failed ? failure_type(r.verdict) : "");
@@ -106,22 +79,25 @@ std::string class_junit(const std::vector<GradedProgram>& programs, const ClassS
             failures += failed ? 1 : 0;
             seconds += r.seconds;
         }
-        suites += "  <testsuite" + attribute("name", p.name) + attribute("tests", std::to_string(tests)) +
-                  attribute("failures", std::to_string(failures)) + attribute("errors", "0") +
-                  attribute("skipped", "0") + attribute("time", junit_seconds(seconds)) +
-                  attribute("timestamp", timestamp) + ">\n    <properties>\n      <property" +
-                  attribute("name", "seed") + attribute("value", std::to_string(summary.seed)) + "/>\n      <property" +
-                  attribute("name", "reference") + attribute("value", VERSION_ID) + "/>\n      <property" +
-                  attribute("name", "box") + attribute("value", summary.isolation) + "/>\n    </properties>\n" + cases +
-                  "  </testsuite>\n";
+        const auto property = [](const char* name, const std::string& value) {
+            return "      <property" + attribute("name", name) + attribute("value", value) + "/>\n";
+        };
+        suites +=
+            "  <testsuite" + attribute("name", p.name) + attribute("tests", std::to_string(tests)) +
+            attribute("failures", std::to_string(failures)) + attribute("errors", "0") + attribute("skipped", "0") +
+            attribute("time", junit_seconds(seconds)) + attribute("timestamp", s.timestamp) + ">\n    <properties>\n" +
+            property("seed", std::to_string(s.seed)) + property("reference", VERSION_ID) + property("box", s.box) +
+            property("rerun", shell_line(p.rerun)) + property("interrupted", s.interrupted ? "true" : "false") +
+            property("not run", std::to_string(program_not_run(s, p))) + "    </properties>\n" + cases +
+            "  </testsuite>\n";
         all_tests += tests;
         all_failures += failures;
         all_seconds += seconds;
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
-           attribute("name", "primora-judge " + summary.version) + attribute("tests", std::to_string(all_tests)) +
-           attribute("failures", std::to_string(all_failures)) + attribute("errors", "0") +
-           attribute("time", junit_seconds(all_seconds)) + ">\n" + suites + "</testsuites>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + attribute("name", "primora-judge " + s.version) +
+           attribute("tests", std::to_string(all_tests)) + attribute("failures", std::to_string(all_failures)) +
+           attribute("errors", "0") + attribute("time", junit_seconds(all_seconds)) + ">\n" + suites +
+           "</testsuites>\n";
 }
 
 }  // namespace primora

@@ -1,4 +1,4 @@
-// JUnit XML of a graded class, as CI graders read it (Jenkins, GitLab, GitHub
+// JUnit XML of a session, as CI graders read it (Jenkins, GitLab, GitHub
 // Classroom): one testsuite per program, one testcase per case, a failure
 // carrying the case's first-difference report.
 #pragma once
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "judge/grading/grades.h"
+#include "judge/grading/session.h"
 
 namespace primora {
 
@@ -16,8 +16,8 @@ namespace primora {
 // <testcase name="GROUP: CASE" classname="PROGRAM.GROUP" time>; a failed
 // case holds <failure message="REPORT" type="WHAT DIFFERS">REPORT</failure>.
 // A program that was not graded is one failed testcase, "compile" or
-// "start", with the reason. timestamp is ISO 8601 without a zone.
-std::string class_junit(const std::vector<GradedProgram>& programs, const ClassSummary& summary,
-                        const std::string& timestamp);
+// "start", with the reason. Each suite's properties also hold its rerun
+// line and whether the run was interrupted.
+std::string session_junit(const Session& s);
 
 }  // namespace primora

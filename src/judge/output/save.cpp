@@ -74,13 +74,6 @@ int prepare_save_dir(const std::string& dir) {
     return error;
 }
 
-int check_writable(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    close(fd);
-    return 0;
-}
-
 int save_case(const std::string& dir, int number, const Case& c, const RunOutcome& run, const Verdict& verdict,
               const VerdictSettings& settings) {
     const std::string stem = dir + "/" + file_stem(number, c.name);
@@ -94,7 +87,13 @@ int save_case(const std::string& dir, int number, const Case& c, const RunOutcom
         describe_ending(verdict, settings) + "\n",
     };
     for (std::size_t k = 0; k < std::size(SUFFIXES); ++k) {
-        const int error = write_file(stem + SUFFIXES[k], contents[k]);
+        const std::string& bytes = contents[k];
+        const int error =
+            bytes.size() <= SAVE_CAP
+                ? write_file(stem + SUFFIXES[k], bytes)
+                : write_file(stem + SUFFIXES[k], bytes.substr(0, SAVE_CAP) + "\n[primora-judge: cut here, after " +
+                                                     std::to_string(SAVE_CAP) + " of " + std::to_string(bytes.size()) +
+                                                     " bytes]\n");
         if (error != 0) return error;
     }
     return 0;

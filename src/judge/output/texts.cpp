@@ -1,5 +1,5 @@
-// The judge's texts for people: failure blocks, pass lines, --list entries
-// and the summary with its rerun command.
+// The judge's texts of one case for people: failure blocks, pass lines,
+// --list entries, and the one table of ending words.
 
 #include "judge/output/texts.h"
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "assignment.h"
+#include "judge/output/format.h"
 #include "report/report.h"
 #include "solver/explain.h"
 
@@ -20,20 +21,49 @@ namespace {
 // enough for a random instance and a 100-digit number with its CRLF.
 constexpr int EXCERPT_LINES = 6;
 constexpr std::size_t EXCERPT_WIDTH = 102;
-constexpr int SLOWEST_SHOWN = 3;
-// Failed cases named per group in the summary, all of them with -v.
-constexpr int NAMES_SHOWN = 10;
+// The reference's time is shown from 1 ms: below, it tells nothing.
+constexpr double SHOWN_REFERENCE_SECONDS = 0.001;
 
-std::string too_long_text() { return "output longer than " + std::to_string(OUTPUT_CAP >> 20) + " MiB"; }
+// Every ending: its JSON word and its words for people, where {timeout},
+// {size}, {cap}, {code}, {signal} and {timeouts} stand for the run's own.
+struct EndingRow {
+    Ending ending;
+    const char* word;
+    const char* text;
+};
+constexpr EndingRow ENDINGS[] = {
+    {Ending::EXITED, "exit", "exit status {code}"},
+    {Ending::SIGNALED, "signal", "killed by {signal}"},
+    {Ending::CPU_LIMIT, "cpu limit", "CPU limit (killed by SIGXCPU)"},
+    {Ending::FILE_SIZE_LIMIT, "file-size limit", "file-size limit{size} (killed by SIGXFSZ)"},
+    {Ending::TIMED_OUT, "timeout", "timed out after {timeout} s"},
+    {Ending::TOO_LONG, "output too long", "output longer than {cap} MiB"},
+    {Ending::NOT_RUN, "not run", "not run: {timeouts} cases timed out before"},
+};
 
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", seconds);
+const EndingRow& ending_row(Ending ending) {
+    for (const EndingRow& row : ENDINGS) {
+        if (row.ending == ending) return row;
+    }
+    return ENDINGS[0];
+}
+
+std::string replaced(std::string text, const std::string& name, const std::string& value) {
+    if (const std::size_t at = text.find(name); at != std::string::npos) text.replace(at, name.size(), value);
     return text;
 }
 
-std::string times_text(const CaseRecord& r) {
-    return seconds_text(r.seconds) + ", reference " + seconds_text(r.reference_seconds);
+std::string too_long_text() { return "output longer than " + std::to_string(OUTPUT_CAP >> 20) + " MiB"; }
+
+// "0.012 s", with the reference's time where it is shown, and the memory.
+std::string times_text(double seconds, double reference_seconds, long peak_kib, const char* between) {
+    std::string text = format_seconds(seconds) + " s";
+    if (reference_seconds >= SHOWN_REFERENCE_SECONDS) {
+        text += std::string(between) + "reference " + format_seconds(reference_seconds) + " s" +
+                (between[0] == ',' ? "" : ")");
+    }
+    if (peak_kib > 0) text += ", memory " + format_memory(peak_kib);
+    return text;
 }
 
 std::string indented(const std::string& text, const char* indent) {
@@ -49,23 +79,51 @@ std::string indented(const std::string& text, const char* indent) {
     return result;
 }
 
-// A word as a POSIX shell reads it back: as it is when it is plain, else
-// between single quotes.
-std::string shell_word(const std::string& word) {
-    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("_-./=:,+@%^").find(c) != std::string_view::npos;
-    });
-    if (plain) return word;
-    std::string quoted = "'";
-    for (const char c : word) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
+std::size_t first_differing_byte(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// The expected line that holds byte offset of text: its start and end.
+void line_around(const std::string& text, std::size_t offset, std::size_t& start, std::size_t& end) {
+    offset = std::min(offset, text.empty() ? 0 : text.size() - 1);
+    const std::size_t before = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+    start = before == std::string::npos ? 0 : before + 1;
+    end = text.find('\n', offset);
+    if (end == std::string::npos) end = text.size();
+}
+
+// The number of the input line whose number gave the expected output line
+// around offset: one line "... je:" opens each number's output. 0 when
+// none does.
+int input_line_of(const std::string& expected, std::size_t offset) {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    line_around(expected, offset, start, end);
+    int numbers = 0;
+    for (std::size_t at = 0; at < end;) {
+        std::size_t stop = expected.find('\n', at);
+        if (stop == std::string::npos) stop = expected.size();
+        if (stop - at >= 4 && expected.compare(stop - 4, 4, " je:") == 0) ++numbers;
+        at = stop + 1;
     }
-    return quoted + "'";
+    return numbers;
+}
+
+// The input's line number (from 1), quoted as the excerpt quotes lines.
+std::string input_line(const std::string& input, int number) {
+    std::size_t start = 0;
+    for (int k = 1; k < number && start < input.size(); ++k) {
+        const std::size_t newline = input.find('\n', start);
+        if (newline == std::string::npos) return "";
+        start = newline + 1;
+    }
+    if (start >= input.size()) return "";
+    const std::size_t newline = input.find('\n', start);
+    const std::size_t stop = newline == std::string::npos ? input.size() : newline + 1;
+    return input_excerpt(std::string_view(input).substr(start, stop - start), 1, EXCERPT_WIDTH);
 }
 
 }  // namespace
@@ -85,47 +143,75 @@ std::string signal_name(int number) {
     return "signal " + std::to_string(number);
 }
 
+const char* ending_word(Ending ending) { return ending_row(ending).word; }
+
 std::string describe_ending(const Verdict& verdict, const VerdictSettings& settings) {
-    switch (verdict.ending) {
-        case Ending::TIMED_OUT: return "timed out after " + settings.timeout_text + " s";
-        case Ending::TOO_LONG: return too_long_text();
-        case Ending::EXITED: return "exit status " + std::to_string(verdict.code);
-        case Ending::CPU_LIMIT: return "CPU limit (killed by SIGXCPU)";
-        case Ending::FILE_SIZE_LIMIT:
-            return "file-size limit" +
-                   (settings.file_size_mib > 0 ? " of " + std::to_string(settings.file_size_mib) + " MiB" : "") +
-                   " (killed by SIGXFSZ)";
-        case Ending::SIGNALED: break;
-    }
-    return "killed by " + signal_name(verdict.code);
+    std::string text = ending_row(verdict.ending).text;
+    text = replaced(text, "{code}", std::to_string(verdict.code));
+    text = replaced(text, "{signal}", signal_name(verdict.code));
+    text = replaced(text, "{size}",
+                    settings.file_size_mib > 0 ? " of " + std::to_string(settings.file_size_mib) + " MiB" : "");
+    text = replaced(text, "{timeout}", settings.timeout_text);
+    text = replaced(text, "{cap}", std::to_string(OUTPUT_CAP >> 20));
+    return replaced(text, "{timeouts}", std::to_string(settings.max_timeouts));
 }
 
-std::string failure_block(const Case& c, const RunOutcome& run, const Verdict& verdict,
-                          const VerdictSettings& settings) {
-    std::string block = "FAIL " + c.name + (c.group == Group::REFERENCE_CHOICE ? " [reference's choice]" : "") + "\n";
-    block += "  time: " + seconds_text(run.seconds) + " (reference " + seconds_text(c.expected.seconds) + ")\n";
+bool from_reference_choice(const Case& c, const std::string& out, const Verdict& verdict) {
+    if (c.group == Group::REFERENCE_CHOICE) return true;
+    if (!verdict.out_differs || c.expected.out.empty()) return false;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    line_around(c.expected.out, first_differing_byte(c.expected.out, out), start, end);
+    const std::string_view line = std::string_view(c.expected.out).substr(start, end - start);
+    return line.rfind("1 x ", 0) == 0 || line.find(" x 1 x ") != std::string_view::npos;
+}
+
+std::string difference_text(const Case& c, const RunOutcome& run, const Verdict& verdict,
+                            const VerdictSettings& settings) {
+    std::string text;
+    if (run.out_too_long) text += "stdout: " + too_long_text() + "\n";
+    if (run.err_too_long) text += "stderr: " + too_long_text() + "\n";
+    if (verdict.out_differs) text += first_difference("stdout", c.expected.out, run.out);
+    if (verdict.err_differs) text += first_difference("stderr", c.expected.err, run.err);
+    if (verdict.status_differs) {
+        text += "exit status: expected " + std::to_string(c.expected.status) + ", actual ";
+        text += verdict.ending == Ending::EXITED ? std::to_string(verdict.code) : describe_ending(verdict, settings);
+        if (verdict.memory_suspect) {
+            text += " (memory limit " + std::to_string(settings.memory_mib) + " MiB was in effect)";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string failure_block(const Case& c, const RunOutcome& run, const CaseRecord& record, const std::string& rerun) {
+    std::string block = "FAIL " + c.name + (record.choice ? " [reference's choice]" : "") + "\n";
+    block += "  time: " + times_text(run.seconds, c.expected.seconds, run.peak_kib, " (") + "\n";
     block += "  input:\n" + indented(input_excerpt(c.input, EXCERPT_LINES, EXCERPT_WIDTH), "    ");
+    // Beyond the excerpt, the input line whose number gave the differing
+    // output line.
+    if (record.verdict.out_differs && std::count(c.input.begin(), c.input.end(), '\n') > EXCERPT_LINES) {
+        const int number = input_line_of(c.expected.out, first_differing_byte(c.expected.out, run.out));
+        const std::string line = number > EXCERPT_LINES ? input_line(c.input, number) : "";
+        if (!line.empty()) block += "  input line " + std::to_string(number) + ": " + line;
+    }
     // The page's sentence on where and why the reference stops reading.
     if (c.expected.status == RESULT_BAD_INPUT) {
         const std::string why = explain_wrong_input(c.input);
         if (!why.empty()) block += "  why the input is wrong: " + why + "\n";
     }
-    if (run.out_too_long) block += "  stdout: " + too_long_text() + "\n";
-    if (run.err_too_long) block += "  stderr: " + too_long_text() + "\n";
-    if (verdict.out_differs) block += indented(first_difference("stdout", c.expected.out, run.out), "  ");
-    if (verdict.err_differs) block += indented(first_difference("stderr", c.expected.err, run.err), "  ");
-    if (verdict.status_differs) {
-        block += "  exit status: expected " + std::to_string(c.expected.status) + ", actual ";
-        block += verdict.ending == Ending::EXITED ? std::to_string(verdict.code) : describe_ending(verdict, settings);
-        if (verdict.memory_suspect) {
-            block += " (memory limit " + std::to_string(settings.memory_mib) + " MiB was in effect)";
-        }
-        block += "\n";
-    }
-    return block + "\n";
+    block += indented(record.difference, "  ");
+    return block + "  rerun: " + rerun + "\n\n";
 }
 
-std::string pass_line(const CaseRecord& record) { return "pass " + record.name + " (" + times_text(record) + ")\n"; }
+std::string not_run_block(const CaseRecord& record, const VerdictSettings& settings) {
+    return "FAIL " + record.name + "\n  " + describe_ending(record.verdict, settings) + "\n\n";
+}
+
+std::string pass_line(const CaseRecord& record) {
+    return "pass " + record.name + " (" + times_text(record.seconds, record.reference_seconds, record.peak_kib, ", ") +
+           ")\n";
+}
 
 std::string listed_case(const Case& c, bool whole) {
     std::string text = c.name + (c.group == Group::REFERENCE_CHOICE ? " [reference's choice]" : "") + "\n";
@@ -155,103 +241,9 @@ std::string more_failures_line(int more) {
            " (-v or --json shows all)\n";
 }
 
-std::string rerun_command(const RunSummary& run) {
-    const JudgeOptions& o = *run.options;
-    std::vector<std::string> words{run.judge,
-                                   "--seed",
-                                   std::to_string(run.seed),
-                                   "-n",
-                                   std::to_string(o.count),
-                                   "--numbers",
-                                   std::to_string(o.numbers)};
-    const auto add = [&](const char* name, const std::string& value) {
-        words.emplace_back(name);
-        words.push_back(value);
-    };
-    for (const std::string& input : o.inputs) add("--input", input);
-    if (o.timeout_text != JudgeOptions{}.timeout_text) add("--timeout", o.timeout_text);
-    if (o.memory_mib != JudgeOptions{}.memory_mib) add("--memory", std::to_string(o.memory_mib));
-    if (o.jobs != 0) add("-j", std::to_string(o.jobs));
-    if (o.max_failures != JudgeOptions{}.max_failures) add("--max-failures", std::to_string(o.max_failures));
-    if (o.ignore_stderr) words.emplace_back("--ignore-stderr");
-    if (o.file_size_mib != JudgeOptions{}.file_size_mib) add("--file-size", std::to_string(o.file_size_mib));
-    for (const std::string& variable : o.env) add("--env", variable);
-    if (!o.isolation) words.emplace_back("--no-isolation");
-    if (!o.save_dir.empty()) add("--save", o.save_dir);
-    if (!o.json_file.empty()) add("--json", o.json_file);
-    if (o.verbose) words.emplace_back("-v");
-    if (!o.compile.empty()) {
-        std::string command;
-        // Quoted only where --compile's own splitting needs it.
-        for (const std::string& w : o.compile) {
-            if (!command.empty()) command += ' ';
-            command += w.find_first_of(" \t\n'\"\\") == std::string::npos && !w.empty() ? w : shell_word(w);
-        }
-        add("--compile", command);
-    }
-    if (o.compile_timeout_text != JudgeOptions{}.compile_timeout_text) add("--compile-timeout", o.compile_timeout_text);
-    if (!o.csv_file.empty()) add("--csv", o.csv_file);
-    if (!o.junit_file.empty()) add("--junit", o.junit_file);
-    if (!o.program.empty() && !o.program[0].empty() && o.program[0][0] == '-') words.emplace_back("--");
-    words.insert(words.end(), o.program.begin(), o.program.end());
-    std::string line;
-    for (const std::string& w : words) {
-        if (!line.empty()) line += ' ';
-        line += shell_word(w);
-    }
-    return line;
-}
-
-std::string summary_text(const ProgramResult& result, const RunSummary& run) {
-    std::string text;
-    std::vector<const CaseRecord*> slowest;
-    for (const CaseRecord& r : result.records) slowest.push_back(&r);
-    const auto shown = std::min<std::size_t>(slowest.size(), SLOWEST_SHOWN);
-    std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
-                      [](const CaseRecord* a, const CaseRecord* b) { return a->seconds > b->seconds; });
-    for (std::size_t k = 0; k < shown; ++k) {
-        text += (k == 0 ? "slowest: " : ", ") + slowest[k]->name + " " + seconds_text(slowest[k]->seconds) +
-                " (reference " + seconds_text(slowest[k]->reference_seconds) + ")";
-    }
-    if (shown > 0) text += "\n";
-
-    const auto tally = tally_groups(result);
-    std::string groups;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-        const GroupTally& t = tally[static_cast<std::size_t>(g)];
-        if (t.total == 0) continue;
-        groups += (groups.empty() ? "" : ", ") + std::string(group_name(static_cast<Group>(g))) + " " +
-                  std::to_string(t.passed) + "/" + std::to_string(t.total);
-    }
-    if (!groups.empty()) text += "groups: " + groups + "\n";
-
-    if (failed_count(result) > 0) {
-        text += "failed:\n";
-        for (int g = 0; g < GROUP_COUNT; ++g) {
-            std::string names;
-            int named = 0;
-            int more = 0;
-            for (const CaseRecord& r : result.records) {
-                if (static_cast<int>(r.group) != g || r.verdict.pass()) continue;
-                if (named == NAMES_SHOWN && !run.options->verbose) {
-                    ++more;
-                    continue;
-                }
-                names += (names.empty() ? "" : ", ") + r.name;
-                ++named;
-            }
-            if (more > 0) names += ", \xe2\x80\xa6 and " + std::to_string(more) + " more";
-            if (!names.empty()) text += "  " + std::string(group_name(static_cast<Group>(g))) + ": " + names + "\n";
-        }
-    }
-    text += "rerun: " + rerun_command(run) + "\n";
-    if (all_failed_under_memory_limit(result)) {
-        text += "every case failed under the memory limit of " + std::to_string(run.settings.memory_mib) +
-                " MiB: a program built with AddressSanitizer needs --memory 0\n";
-    }
-    if (result.interrupted) text += "interrupted: the cases after these did not run\n";
-    text += std::to_string(passed_count(result)) + " passed, " + std::to_string(failed_count(result)) + " failed\n";
-    return text;
+std::string reference_choice_line() {
+    return "[reference's choice]: the assignment leaves this open, chiefly how the rest that trial division "
+           "leaves is written (1 x REST); the judge expects the reference's way\n";
 }
 
 }  // namespace primora

@@ -14,6 +14,7 @@ struct BoxSettings {
     long file_size_mib = 64;       // RLIMIT_FSIZE; 0 for none
     std::vector<std::string> env;  // NAME=VALUE added to the box's environment
     int jobs = 1;                  // runs at once, for the process limit's margin
+    long processes = 64;           // processes and threads of one box (--processes)
 };
 
 // Sets the box up for the whole run, once and before any run: a run folder

@@ -1,5 +1,5 @@
-// The compile step of a class: the command's words, one compile in a box,
-// and the first lines of a failed compile's messages.
+// The compile step: the command's words, one compile in a box, and a failed
+// compile's messages.
 
 #include "judge/sandbox/compile.h"
 
@@ -8,28 +8,6 @@
 #include <cstring>
 
 namespace primora {
-
-namespace {
-
-// The first count lines of text, with "..." when lines were left out.
-std::string first_lines(const std::string& text, int count) {
-    std::size_t end = 0;
-    for (int line = 0; line < count && end < text.size(); ++line) {
-        const std::size_t newline = text.find('\n', end);
-        end = newline == std::string::npos ? text.size() : newline + 1;
-    }
-    return end < text.size() ? text.substr(0, end) + "...\n" : text;
-}
-
-}  // namespace
-
-bool is_source(const std::string& name) {
-    for (const char* suffix : {".c", ".cc", ".cpp"}) {
-        const std::size_t n = std::strlen(suffix);
-        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) return true;
-    }
-    return false;
-}
 
 int split_compile_command(const std::string& text, std::vector<std::string>& words, std::string& error) {
     words.clear();
@@ -87,10 +65,17 @@ int split_compile_command(const std::string& text, std::vector<std::string>& wor
 }
 
 Compiled compile_source(const std::vector<std::string>& words, const std::string& compiler_path,
-                        const std::string& source, const std::string& destination, const RunLimits& limits) {
+                        const std::vector<std::string>& sources, const std::string& destination,
+                        const RunLimits& limits) {
     std::vector<std::string> args;
-    args.reserve(words.size());
-    for (const std::string& w : words) args.push_back(w == "{src}" ? source : w == "{out}" ? COMPILED_NAME : w);
+    args.reserve(words.size() + sources.size());
+    for (const std::string& w : words) {
+        if (w == "{src}") {
+            args.insert(args.end(), sources.begin(), sources.end());
+        } else {
+            args.push_back(w == "{out}" ? COMPILED_NAME : w);
+        }
+    }
     const KeptFile keep{COMPILED_NAME, destination};
     const RunOutcome run = run_program(compiler_path, args, "", limits, &keep);
     Compiled compiled;
@@ -100,7 +85,7 @@ Compiled compile_source(const std::vector<std::string>& words, const std::string
     } else if (run.timed_out) {
         compiled.problem = "the compiler timed out\n";
     } else if (!WIFEXITED(run.wait_status) || WEXITSTATUS(run.wait_status) != 0) {
-        compiled.problem = first_lines(run.err.empty() ? run.out : run.err, COMPILE_LINES);
+        compiled.problem = run.err.empty() ? run.out : run.err;
         if (compiled.problem.empty()) compiled.problem = "the compiler failed without a message\n";
     } else if (run.keep_error != 0) {
         compiled.problem =

@@ -90,17 +90,22 @@ class CaseGroup {
     int finish() {
         if (leader_ > 0) {
             kill_all();
-            while (waitpid(leader_, &status_, 0) < 0 && errno == EINTR) {
+            rusage usage{};
+            while (wait4(leader_, &status_, 0, &usage) < 0 && errno == EINTR) {
             }
+            peak_kib_ = usage.ru_maxrss;
             unregister_running(leader_);
             leader_ = -1;
         }
         return status_;
     }
+    // The leader's peak resident size, with its reaped children's, in KiB.
+    long peak_kib() const { return peak_kib_; }
 
   private:
     pid_t leader_ = -1;
     int status_ = 0;
+    long peak_kib_ = 0;
 };
 
 struct Pipe {
@@ -393,6 +398,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     }
     if (!ended) outcome.seconds = seconds_since(start);
     outcome.wait_status = group.finish();
+    outcome.peak_kib = group.peak_kib();
     sweep_orphans();
     if (keep != nullptr && limits.boxed) outcome.keep_error = box.take(keep->name, keep->destination);
     return outcome;

@@ -27,6 +27,7 @@ struct RunOutcome {
     bool timed_out = false;
     int wait_status = 0;  // as waitpid reports it
     double seconds = 0;
+    long peak_kib = 0;    // peak resident memory (wait4's ru_maxrss), KiB
     int start_error = 0;  // errno value when the program could not be started
     int box_error = 0;    // errno value when its box could not be set up
     int keep_error = 0;   // errno value when the kept file could not be moved
