@@ -291,6 +291,19 @@ int stop_block(const ScanKernel& kernel, u64 x) {
     return lo;
 }
 
+// Whether at most SCAN_RATHER_PRIMES primes are left to scan from block b,
+// (stop_block(kernel, x) - b) * block_primes <= SCAN_RATHER_PRIMES: the
+// stop, the first block whose smallest prime p has p * p > x, comes at
+// block b + SCAN_RATHER_PRIMES / block_primes at the latest, which one
+// prime tells.
+bool scan_is_short(const ScanKernel& kernel, u64 x, int b) {
+    const int last = b + SCAN_RATHER_PRIMES / kernel.block_primes;
+    if (last >= kernel.block_count || x >= static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT)
+        return last >= kernel.block_count;
+    const u64 p = kernel.prime(last * kernel.block_primes);
+    return p * p > x;
+}
+
 // Scans the one-word x from block b on, dividing out and listing the primes
 // of each block that divides it, up to the first block whose smallest prime
 // p has p * p > x (x is then 1 or a prime).
@@ -352,8 +365,7 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
         // the scan finds what it left, after the primes it found.
         const u64 p = kernel.prime(b * kernel.block_primes);
         if (p * p <= x && !is_prime_word(x)) {
-            if ((stop_block(kernel, x) - b) * kernel.block_primes <= SCAN_RATHER_PRIMES || !split_word(x, p, found))
-                scan_word(kernel, x, b, found);
+            if (scan_is_short(kernel, x, b) || !split_word(x, p, found)) scan_word(kernel, x, b, found);
         }
     }
     // What is left is 1, a prime, or has no prime factor below the limit.
