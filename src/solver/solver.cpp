@@ -68,6 +68,7 @@ char* put(char* p, const char (&s)[N]) {
    front. Either way eight bytes are stored; the caller has room for them. */
 constexpr std::uint32_t SHORT_TEXTS = 1024;
 constexpr std::uint32_t DECIMAL_LIMIT = 1000000;
+static_assert(static_cast<std::uint32_t>(TRIAL_LIMIT) <= DECIMAL_LIMIT, "every prime has a decimal text");
 static_assert(MAX_DIGITS * 10 / 3 < static_cast<int>(SHORT_TEXTS), "every exponent has a short text");
 
 struct ShortTexts {
