@@ -74,14 +74,11 @@ int write_small_table(const char* path) {
     primora::build_factor_texts(table, start, text);
     std::fputs("const std::uint32_t FACTOR_TEXT_START[] = {\n", out.get());
     for (std::size_t n = 0; n < start.size(); ++n) std::fprintf(out.get(), "%u,%s", start[n], n % 16 == 15 ? "\n" : "");
-    std::fprintf(out.get(), "};\nconst char FACTOR_TEXT[%zu] =\n", text.size() + 1);
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < start.back(); i = line) {
-        line = text.find('\n', i) + 1;
-        std::fprintf(out.get(), "\"%.*s\\n\"\n", static_cast<int>(line - i - 1), text.c_str() + i);
-    }
-    // The slack after the last line: the array's zeros past the literal.
-    std::fputs(";\n", out.get());
+    // The text as numbers, a line of the text to a line: one string literal
+    // would exceed the length that compilers need to take.
+    std::fprintf(out.get(), "};\nconst char FACTOR_TEXT[%zu] = {\n", text.size());
+    for (const char c : text) std::fprintf(out.get(), "%d,%s", c, c == '\n' ? "\n" : "");
+    std::fputs("};\n", out.get());
     std::fputs(
         "constexpr FactorTexts TEXTS{FACTOR_TEXT_START, FACTOR_TEXT};\n"
         "}  // namespace\n"
