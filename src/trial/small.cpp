@@ -1,6 +1,6 @@
-// The first odd primes with their inverses for the one-word scan, built by
-// the compiler, and the factoring of values below 2^16 from the table of
-// smallest prime factors.
+// The one-word start of trial division: the factoring of values below 2^16
+// from the table of smallest prime factors, and the scalar scan of the
+// first odd primes.
 
 #include "trial/small.h"
 
@@ -14,51 +14,11 @@ namespace {
 
 using u64 = std::uint64_t;
 
-/* The first odd primes once more, one array per column, for the one-word
-   scan: there the test of p | x is the multiply-and-compare of Granlund and
-   Montgomery (1994): multiplication by the odd p^-1 permutes the words mod
-   2^64 and maps the multiples of p onto 0 .. floor((2^64 - 1) / p), so p | x
-   exactly when x p^-1 mod 2^64 <= floor((2^64 - 1) / p); and an exact
-   division is one multiplication by p^-1. A batch of PRIMES_PER_BATCH primes
-   is tested at a time with no branch between them. Built by the compiler,
-   with a sieve far below its evaluation limits. */
-constexpr int SMALL_SIEVE_LIMIT = 3810;
-static_assert(SMALL_PRIME_COUNT % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0, "batches and groups end together");
-
-struct SmallPrimes {
-    u64 prime[SMALL_PRIME_COUNT];
-    u64 inverse[SMALL_PRIME_COUNT];
-    u64 bound[SMALL_PRIME_COUNT];
-};
-
-constexpr SmallPrimes make_small_primes() {
-    SmallPrimes t{};
-    bool composite[SMALL_SIEVE_LIMIT] = {};
-    int n = 0;
-    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
-        if (composite[c]) continue;
-        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
-        const auto p = static_cast<u64>(c);
-        t.prime[n] = p;
-        t.inverse[n] = inverse_mod_2_64(p);
-        t.bound[n] = UINT64_MAX / p;
-        ++n;
-    }
-    return t;
-}
-
-constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
-static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
-static_assert(SMALL_PRIMES.prime[SMALL_TABLE_PRIMES - 1] == 251 && SMALL_PRIMES.prime[SMALL_TABLE_PRIMES] > 256,
-              "the table's primes are the first small primes");
-
 constexpr u64 power_of_ten(int n) { return n == 0 ? 1 : 10 * power_of_ten(n - 1); }
 static_assert(power_of_ten(SHORT_DIGITS) <= SMALL_TABLE_LIMIT && power_of_ten(SHORT_DIGITS) <= TRIAL_LIMIT,
               "a short number is below the table's limit, and so are its primes");
 
 }  // namespace
-
-u64 small_prime(int i) { return SMALL_PRIMES.prime[i]; }
 
 /* Factoring by the table of smallest prime factors (the sieve of
    Eratosthenes keeping, for each number, the first prime that marks it; see

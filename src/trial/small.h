@@ -8,11 +8,56 @@
 
 #include "trial/tables.h"
 #include "trial/trial.h"
+#include "trial/word.h"
 
 namespace primora {
 
 constexpr int PRIMES_PER_BATCH = 8;
 constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
+
+/* The first odd primes once more, one array per column, for the one-word
+   scan: there the test of p | x is the multiply-and-compare of Granlund and
+   Montgomery (1994): multiplication by the odd p^-1 permutes the words mod
+   2^64 and maps the multiples of p onto 0 .. floor((2^64 - 1) / p), so p | x
+   exactly when x p^-1 mod 2^64 <= floor((2^64 - 1) / p); and an exact
+   division is one multiplication by p^-1. A batch of PRIMES_PER_BATCH primes
+   is tested at a time with no branch between them. Below 2^32 the same
+   holds with p^-1 mod 2^32 and floor((2^32 - 1) / p). Built by the
+   compiler, with a sieve far below its evaluation limits. */
+constexpr int SMALL_SIEVE_LIMIT = 3810;
+static_assert(SMALL_PRIME_COUNT % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0, "batches and groups end together");
+
+struct SmallPrimes {
+    std::uint64_t prime[SMALL_PRIME_COUNT];
+    std::uint64_t inverse[SMALL_PRIME_COUNT];
+    std::uint64_t bound[SMALL_PRIME_COUNT];
+    // The same test within 32 bits, for words below 2^32.
+    alignas(32) std::uint32_t inverse32[SMALL_PRIME_COUNT];
+    alignas(32) std::uint32_t bound32[SMALL_PRIME_COUNT];
+};
+
+constexpr SmallPrimes make_small_primes() {
+    SmallPrimes t{};
+    bool composite[SMALL_SIEVE_LIMIT] = {};
+    int n = 0;
+    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
+        if (composite[c]) continue;
+        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
+        const auto p = static_cast<std::uint64_t>(c);
+        t.prime[n] = p;
+        t.inverse[n] = inverse_mod_2_64(p);
+        t.bound[n] = UINT64_MAX / p;
+        t.inverse32[n] = static_cast<std::uint32_t>(t.inverse[n]);
+        t.bound32[n] = static_cast<std::uint32_t>(UINT32_MAX / p);
+        ++n;
+    }
+    return t;
+}
+
+inline constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
+static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
+static_assert(SMALL_PRIMES.prime[SMALL_TABLE_PRIMES - 1] == 251 && SMALL_PRIMES.prime[SMALL_TABLE_PRIMES] > 256,
+              "the table's primes are the first small primes");
 
 // Lists prime with its exponent after the factors found so far.
 inline void add_factor(FactorList& found, std::uint64_t prime, int exponent) {
@@ -40,8 +85,5 @@ bool trial_divide_short(DigitArray& a, FactorList& found);
 // SMALL_TABLE_LIMIT after a batch that divided it. Returns the index where it
 // stopped. The primes below i must be divided out already.
 int scan_small(std::uint64_t& x, int i, int end, FactorList& found);
-
-// Small prime i (0: 3), 0 <= i < SMALL_PRIME_COUNT.
-std::uint64_t small_prime(int i);
 
 }  // namespace primora

@@ -217,7 +217,8 @@ int scan_groups_word(u64 x, int g, int end, unsigned& lanes) {
 bool always_supported() { return true; }
 
 constexpr ScanKernel PORTABLE_SCAN_KERNEL = {
-    "portable", PRIMES_PER_GROUP, GROUP_COUNT, false, always_supported, group_prime, scan_limbs, scan_groups_word,
+    "portable",  PRIMES_PER_GROUP, GROUP_COUNT,      false,   always_supported,
+    group_prime, scan_limbs,       scan_groups_word, nullptr,
 };
 
 #ifdef PRIMORA_AVX2_SCAN
@@ -264,7 +265,7 @@ constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
 constexpr int SCAN_RATHER_PRIMES = 9000;
 constexpr int RHO_BUDGET = 4096;
 static_assert(SMALL_SCAN_END % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END % BLOCK_PRIMES == 0 &&
-                  SMALL_SCAN_END <= SMALL_PRIME_COUNT,
+                  SMALL_SCAN_END % SMALL_WORD_BATCH == 0 && SMALL_SCAN_END <= SMALL_PRIME_COUNT,
               "the small scan ends at a group and at a block");
 
 // Every part that split_word keeps has no prime below the small scan's end,
@@ -349,7 +350,15 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     const int count = kernel.block_count;
     bool settled = false;  // x is 1 or a prime
     if (x >= SMALL_TABLE_LIMIT && b * kernel.block_primes < SMALL_SCAN_END) {
-        settled = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found) < SMALL_SCAN_END;
+        int stop = 0;
+        if (kernel.scan_small_word != nullptr && x <= UINT32_MAX) {
+            auto word = static_cast<std::uint32_t>(x);
+            stop = kernel.scan_small_word(word, b * kernel.block_primes, SMALL_SCAN_END, found);
+            x = word;
+        } else {
+            stop = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found);
+        }
+        settled = stop < SMALL_SCAN_END;
         b = SMALL_SCAN_END / kernel.block_primes;
     }
     if (x < SMALL_TABLE_LIMIT) {
