@@ -295,15 +295,16 @@ TEST_P(KernelTest, EngineMatchesThePortableKernel) {
     }
 }
 
-// A kernel's small scan of a word below 2^32 against the portable scalar
-// one, each finished by the table where it left a word below its limit:
-// the same primes and exponents and the same word left, and a stop
-// before the end only where that word is 1 or a prime, from several starts,
-// on words with small primes to every power, with the largest small prime,
-// and with primes just above the small ones.
+// A kernel's small scan of a word below SMALL_WORD_LIMIT against the
+// portable scalar one, each finished by the table where it left a word below
+// its limit: the same primes and exponents and the same word left, and a
+// stop before the end only where that word is 1 or a prime, from several
+// starts, on words below and above 2^32 with small primes to every power,
+// with the largest small prime, and with primes just above the small ones.
 TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
     if (kernel().scan_small_word == nullptr) GTEST_SKIP() << kernel().name << " has no small scan of its own";
     std::mt19937_64 rng(22);
+    const u64 top = SMALL_WORD_LIMIT - 1;
     std::vector<u64> words = {1,
                               3,
                               65537,
@@ -314,24 +315,31 @@ TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
                               u64{3} * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29,
                               2147483647,
                               4294967291,
-                              4294967295};
+                              4294967295,
+                              4294967297,
+                              u64{3803} * 3803 * 3803 * 15,
+                              top,
+                              top - 2,
+                              u64{4294967291} * 255};
     for (int round = 0; round < 20000; ++round) {
-        u64 w = (rng() & 0xffffffffU) | 1;
+        // Below 2^32 in every other round, up to the limit in the others.
+        const u64 bound = round % 4 < 2 ? UINT32_MAX : top;
+        u64 w = (rng() % bound) | 1;
         if (round % 2 == 1) {
             // A product of small primes, to a random power, and a rest.
             w = 1;
-            for (int k = 0; k < 6; ++k) {
+            for (int k = 0; k < 8; ++k) {
                 const u64 q = odd_prime(static_cast<int>(rng() % 528));
-                if (w * q > UINT32_MAX) break;
+                if (w * q > bound) break;
                 w *= q;
             }
-            const u64 rest = (rng() % (UINT32_MAX / w)) | 1;
-            w *= w * rest > UINT32_MAX ? rest - 2 : rest;
+            const u64 rest = (rng() % (bound / w)) | 1;
+            w *= w * rest > bound ? rest - 2 : rest;
         }
         words.push_back(w);
     }
     for (const u64 w : words) {
-        ASSERT_LE(w, UINT32_MAX);
+        ASSERT_LT(w, SMALL_WORD_LIMIT);
         for (const int from : {0, 8, 16, 24, 264, 512}) {
             SCOPED_TRACE(::testing::Message() << w << " from " << from);
             FactorList plain{};
@@ -343,7 +351,7 @@ TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
             }
             u64 plain_x = x;
             scan_small(plain_x, from, 528, plain);
-            auto fast_x = static_cast<u32>(x);
+            u64 fast_x = x;
             const bool fast_settled = kernel().scan_small_word(fast_x, from, 528, fast) < 528;
             // Either scan may stop once the word is below the table's limit,
             // after batches of its own length; the table then finishes it.

@@ -42,12 +42,14 @@ struct ScanKernel {
     // test fires.
     int (*scan_word)(std::uint64_t x, int b, int end, unsigned& lanes);
     // Where the kernel has it (else null), scan_small of trial/small.h for
-    // a word below 2^32, with end a multiple of SMALL_WORD_BATCH.
-    int (*scan_small_word)(std::uint32_t& x, int i, int end, FactorList& found);
+    // a word below SMALL_WORD_LIMIT, with end a multiple of SMALL_WORD_BATCH.
+    int (*scan_small_word)(std::uint64_t& x, int i, int end, FactorList& found);
 };
 
-// The batch of the kernels' scan_small_word: two vectors of eight primes.
+// The batch of the kernels' scan_small_word, two vectors of eight primes,
+// and the words it takes.
 constexpr int SMALL_WORD_BATCH = 16;
+constexpr std::uint64_t SMALL_WORD_LIMIT = std::uint64_t{1} << 40;
 
 // Every kernel of this build, the portable one first.
 std::span<const ScanKernel* const> scan_kernels();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "trial/kernels.h"
 #include "trial/small.h"
@@ -170,42 +171,62 @@ int scan_word(u64 x, int b, int end, unsigned& lanes) {
     return n.piece[0] == 0 ? scan_blocks<0>(n, b, end, lanes) : scan_blocks<1>(n, b, end, lanes);
 }
 
-/* The first small primes against a word x below 2^32, sixteen at a time:
+/* The first small primes against a word x below 2^40, sixteen at a time:
    the multiply-and-compare of Granlund and Montgomery (1994) in 32-bit
    lanes. Multiplication by p^-1 mod 2^32 permutes the 32-bit words and maps
-   the multiples of p onto 0 .. B = floor((2^32 - 1) / p), so p | x exactly
-   when v = x p^-1 mod 2^32 <= B; _mm256_mullo_epi32 gives eight v at once,
-   and min(v, B) == v is the unsigned comparison that AVX2 lacks. Three
-   instructions test eight primes, where the 64-bit scalar scan takes three
+   the multiples of p onto 0 .. B = floor((2^32 - 1) / p), so p divides a
+   word y < 2^32 exactly when v = y p^-1 mod 2^32 <= B; _mm256_mullo_epi32
+   gives eight v at once, and min(v, B) == v is the unsigned comparison that
+   AVX2 lacks. A word of 32 bits or more is first taken below 2^32 mod each
+   p, as the block scan does with longer numbers: with x = h 2^24 + l,
+   l < 2^24, h < 2^16 and c = 2^24 mod p < 2^12 (p < 3,803),
+   y = h c + l == x (mod p) and y < 2^28 + 2^24. Three instructions test
+   eight primes (five above 2^32), where the 64-bit scalar scan takes three
    for each. */
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i divides(__m256i x, const u32* inverse, const u32* bound) {
-    const __m256i v = _mm256_mullo_epi32(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(inverse)));
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(bound))), v);
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i column(const u32* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-[[gnu::target("avx2")]] int scan_small_word(u32& x, int i, int end, FactorList& found) {
-    static_assert(SMALL_WORD_BATCH == 16 && SMALL_PRIME_COUNT % SMALL_WORD_BATCH == 0, "two vectors a batch");
+template <bool WIDE>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i divides(__m256i high, __m256i low, int k) {
     const SmallPrimes& t = SMALL_PRIMES;
-    __m256i all = _mm256_set1_epi32(static_cast<int>(x));
+    const __m256i y = WIDE ? _mm256_add_epi32(_mm256_mullo_epi32(high, column(&t.power24[k])), low) : low;
+    const __m256i v = _mm256_mullo_epi32(y, column(&t.inverse32[k]));
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(v, column(&t.bound32[k])), v);
+}
+
+template <bool WIDE>
+[[gnu::target("avx2")]] int scan_small_words(u64& x, int i, int end, FactorList& found) {
+    static_assert(SMALL_WORD_BATCH == 16 && SMALL_PRIME_COUNT % SMALL_WORD_BATCH == 0, "two vectors a batch");
+    static_assert(SMALL_WORD_LIMIT == u64{1} << 40 && SMALL_PRIME_COUNT <= 528, "h < 2^16 and c < 2^12");
+    const SmallPrimes& t = SMALL_PRIMES;
+    __m256i high = _mm256_set1_epi32(static_cast<int>(WIDE ? x >> 24 : 0));
+    __m256i low = _mm256_set1_epi32(static_cast<int>(WIDE ? x & 0xffffffU : x));
     for (i -= i % SMALL_WORD_BATCH; i < end; i += SMALL_WORD_BATCH) {
         if (t.prime[i] * t.prime[i] > x) break;
-        const __m256i low = divides(all, &t.inverse32[i], &t.bound32[i]);
-        const __m256i high = divides(all, &t.inverse32[i + 8], &t.bound32[i + 8]);
-        const __m256i any = _mm256_or_si256(low, high);
+        const __m256i first = divides<WIDE>(high, low, i);
+        const __m256i second = divides<WIDE>(high, low, i + 8);
+        const __m256i any = _mm256_or_si256(first, second);
         if (_mm256_testz_si256(any, any) != 0) continue;
-        unsigned hits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(low))) |
-                        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(high))) << 8;
+        unsigned hits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(first))) |
+                        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(second))) << 8;
         // The primes that divide x still divide it once the others are out.
         for (; hits != 0; hits &= hits - 1) {
             const int k = i + std::countr_zero(hits);
             int e = 0;
-            for (; x * t.inverse32[k] <= t.bound32[k]; x *= t.inverse32[k]) ++e;
+            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
             add_factor(found, t.prime[k], e);
         }
         if (x < SMALL_TABLE_LIMIT) return i + SMALL_WORD_BATCH;
-        all = _mm256_set1_epi32(static_cast<int>(x));
+        high = _mm256_set1_epi32(static_cast<int>(WIDE ? x >> 24 : 0));
+        low = _mm256_set1_epi32(static_cast<int>(WIDE ? x & 0xffffffU : x));
     }
     return i;
+}
+
+int scan_small_word(u64& x, int i, int end, FactorList& found) {
+    assert(x < SMALL_WORD_LIMIT);
+    return x <= UINT32_MAX ? scan_small_words<false>(x, i, end, found) : scan_small_words<true>(x, i, end, found);
 }
 
 u32 prime(int i) { return i < ODD_PRIME_COUNT ? block_table().column[BLOCK_PRIME][i] : 0; }

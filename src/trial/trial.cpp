@@ -351,10 +351,8 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     bool settled = false;  // x is 1 or a prime
     if (x >= SMALL_TABLE_LIMIT && b * kernel.block_primes < SMALL_SCAN_END) {
         int stop = 0;
-        if (kernel.scan_small_word != nullptr && x <= UINT32_MAX) {
-            auto word = static_cast<std::uint32_t>(x);
-            stop = kernel.scan_small_word(word, b * kernel.block_primes, SMALL_SCAN_END, found);
-            x = word;
+        if (kernel.scan_small_word != nullptr && x < SMALL_WORD_LIMIT) {
+            stop = kernel.scan_small_word(x, b * kernel.block_primes, SMALL_SCAN_END, found);
         } else {
             stop = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found);
         }
