@@ -6,15 +6,12 @@
 
 window.primoraPage = true;  // for the start-up check in index.html
 
-const SHOWN_BYTES = 256 * 1024;  // longer streams are cut on screen, not in downloads
 const BUSY_DELAY_MS = 150;       // progress and Cancel appear for jobs longer than this
 const PREVIEW_BYTES = 256 * 1024; // longer files are shown in part, read-only, in their text box
+const ANNOUNCE_EVERY_MS = 5000;  // a screen reader hears a run's progress no more often than this
 
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
-// Keeps a byte order mark as U+FEFF, so that it can be shown.
-const exactDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // The worker starts from a Blob URL: from file:// a browser refuses worker
 // scripts loaded from disk, but not one made from a script already loaded.
@@ -42,8 +39,18 @@ let worker = startWorker();
 let nextId = 1;
 let job = null;   // { id, kind, started, timer, done }
 const shown = { stdout: new Uint8Array(0), stderr: new Uint8Array(0) };
+const BOXES = ['input', 'mine-stdout', 'mine-stderr'];
 
-function setStatus(text) { $('status-text').textContent = text; }
+// The status as shown, and as a screen reader hears it: each new status at
+// once, progress at most every ANNOUNCE_EVERY_MS.
+let lastAnnounced = -Infinity;
+function setStatus(text, progress = false) {
+  $('status-text').textContent = text;
+  const now = performance.now();
+  if (progress && now - lastAnnounced < ANNOUNCE_EVERY_MS) return;
+  lastAnnounced = now;
+  $('announce').textContent = text;
+}
 
 function send(kind, message, done) {
   if (job) cancelJob('Cancelled by a new request.');
@@ -91,7 +98,7 @@ function onWorkerMessage(message) {
     $('progress').max = message.total;
     $('progress').value = message.done;
     const percent = message.total > 0 ? Math.floor((100 * message.done) / message.total) : 100;
-    setStatus(`Running… ${percent} % of the input read`);
+    setStatus(`Running… ${percent} % of the input read`, true);
     return;
   }
   const done = job.done;
@@ -122,82 +129,25 @@ function markStale(text) {
 function inputChanged() {
   markStale('For an earlier input: run again to see the results for the input above.');
   $('generator-note').hidden = true;
-  renderInputView();
 }
 
-// ---- Showing bytes ----
+// ---- Showing bytes, marked while "show line ends" is on ----
 
-const MARKS = {
-  '\n': ['↵', 'line end'],
-  '\r': ['CR', 'carriage return (CR)'],
-  '\t': ['→', 'tab'],
-  ' ': ['·', 'space'],
-  '\0': ['NUL', 'NUL byte'],
-  '\uFEFF': ['BOM', 'byte order mark'],
-};
+function show(pre, bytes) { render(pre, bytes, $('show-ends').checked); }
 
-function mark(symbol, label, original) {
-  const span = document.createElement('span');
-  span.className = symbol.length > 1 ? 'mark named' : 'mark';
-  span.textContent = symbol;
-  span.dataset.byte = original;
-  span.setAttribute('aria-label', label);
-  return span;
-}
-
-// The text with line ends, CRs, tabs, NULs, BOMs, other control bytes and
-// trailing spaces made visible, and a missing final line end marked.
-function appendMarked(pre, text, complete) {
-  const lines = text.split('\n');
-  lines.forEach((line, i) => {
-    const last = i === lines.length - 1;
-    const body = line.replace(/[ \t\r]+$/, '');
-    let plain = '';
-    for (const c of body) {
-      const code = c.charCodeAt(0);
-      const symbol = c === ' ' ? null : MARKS[c] ?? ((code < 0x20 || code === 0x7f)
-        ? [`\\x${code.toString(16).padStart(2, '0')}`, 'control byte'] : null);
-      if (symbol) {
-        pre.append(plain, mark(symbol[0], symbol[1], c));
-        plain = '';
-      } else {
-        plain += c;
-      }
-    }
-    pre.append(plain);
-    for (const c of line.slice(body.length)) pre.append(mark(MARKS[c][0], MARKS[c][1], c));
-    if (!last) pre.append(mark(MARKS['\n'][0], MARKS['\n'][1], '\n'), '\n');
-    else if (line !== '' && complete) pre.append(mark('⌀ no line end', 'no line end at the end', ''));
-  });
-}
-
-// Bytes as text, cut after SHOWN_BYTES, marked when "show line ends" is on.
-function render(pre, bytes) {
-  pre.textContent = '';
-  const cut = bytes.length > SHOWN_BYTES;
-  const part = cut ? bytes.subarray(0, SHOWN_BYTES) : bytes;
-  if ($('show-ends').checked) appendMarked(pre, exactDecoder.decode(part), !cut);
-  else pre.append(decoder.decode(part));
-  if (cut) {
-    const note = document.createElement('span');
-    note.className = 'cut';
-    note.textContent = `\n[${bytes.length - SHOWN_BYTES} more bytes: download to see them all]`;
-    pre.append(note);
-  }
-  pre.classList.toggle('empty', bytes.length === 0);
-}
-
-function renderInputView() {
-  const view = $('input-view');
+// The marked view under a text box: shown and drawn while "show line ends" is on.
+function renderBoxView(id) {
+  const view = $(`${id}-view`);
   view.hidden = !$('show-ends').checked;
-  if (!view.hidden) render(view, bytesOf('input'));
+  if (view.hidden) views.delete(view);
+  else show(view, bytesOf(id));
 }
 
 function showStreams(result) {
   shown.stdout = result.stdout;
   shown.stderr = result.stderr;
-  render($('stdout'), result.stdout);
-  render($('stderr'), result.stderr);
+  show($('stdout'), result.stdout);
+  show($('stderr'), result.stderr);
   $('exit-status').textContent = String(result.status);
   $('exit-status').dataset.status = String(result.status);
   $('explanation').textContent = result.explanation ?? '';
@@ -207,10 +157,13 @@ function showStreams(result) {
 }
 
 $('show-ends').addEventListener('change', () => {
-  render($('stdout'), shown.stdout);
-  render($('stderr'), shown.stderr);
-  renderInputView();
+  show($('stdout'), shown.stdout);
+  show($('stderr'), shown.stderr);
+  for (const id of BOXES) renderBoxView(id);
 });
+for (const id of ['stdout', 'stderr', ...BOXES.map((b) => `${b}-view`)]) {
+  $(id).addEventListener('scroll', onViewScroll);
+}
 
 for (const button of document.querySelectorAll('button.copy')) {
   button.addEventListener('click', async () => {
@@ -252,13 +205,34 @@ const fileBytes = new Map();
 
 function bytesOf(id) { return fileBytes.get(id) ?? encoder.encode($(id).value); }
 
+// What each box's bytes come from, as its "Using:" line and the verdicts say.
+const TEXT_BOX = 'the text box';
+const sources = Object.fromEntries(BOXES.map((id) => [id, TEXT_BOX]));
+
 function describeSource(id, text) {
-  if (id === 'input') $('input-source').textContent = text;
+  sources[id] = text;
+  $(`${id}-source`).textContent = text;
+  if (text !== TEXT_BOX) $(`${id}-paste-note`).hidden = true;
 }
 
 function boxChanged(id) {
   if (id === 'input') inputChanged();
   else clearVerdicts();
+  renderBoxView(id);
+}
+
+// A text box keeps LF line ends only: text with CRs, pasted, dropped, or
+// left from a file by an edit, changes on the way in, and the note says so.
+function noteLineEnds(id, text, how) {
+  const ends = text.includes('\r\n') ? 'CR LF' : text.includes('\r') ? 'CR' : null;
+  if (ends === null) return;
+  const note = $(`${id}-paste-note`);
+  note.textContent = how === 'edited'
+    ? `The file had ${ends} line ends; the box keeps LF only, so your edit dropped them. Choose the file again to `
+      + 'test its bytes as they are.'
+    : `The ${how} text had ${ends} line ends; the box keeps LF only. Choose the file to test its bytes as they are.`;
+  note.hidden = false;
+  setStatus(note.textContent);
 }
 
 function setPreview(id, preview) {
@@ -283,7 +257,7 @@ function loadFile(id, file) {
   });
 }
 
-for (const id of ['input', 'mine-stdout', 'mine-stderr']) {
+for (const id of BOXES) {
   const edit = document.createElement('button');
   edit.type = 'button';
   edit.id = `${id}-edit`;
@@ -294,15 +268,28 @@ for (const id of ['input', 'mine-stdout', 'mine-stderr']) {
     $(id).value = decoder.decode(fileBytes.get(id).subarray(0, PREVIEW_BYTES));
     fileBytes.delete(id);
     setPreview(id, false);
-    describeSource(id, 'the text box');
+    describeSource(id, TEXT_BOX);
     boxChanged(id);
     $(id).focus();
   });
   $(id).addEventListener('input', () => {
     if ($(id).readOnly) return;
+    const file = fileBytes.get(id);
     fileBytes.delete(id);
-    describeSource(id, 'the text box');
+    if (file?.includes(13)) noteLineEnds(id, decoder.decode(file), 'edited');
+    if ($(id).value === '') $(`${id}-paste-note`).hidden = true;
+    describeSource(id, TEXT_BOX);
     boxChanged(id);
+  });
+  $(id).addEventListener('paste', (event) => noteLineEnds(id, event.clipboardData.getData('text/plain'), 'pasted'));
+  $(id).addEventListener('drop', (event) => {
+    if (event.dataTransfer.files.length > 0) {
+      // A file dropped on the box is used as a file, not opened by the browser.
+      event.preventDefault();
+      loadFile(id, event.dataTransfer.files[0]);
+    } else {
+      noteLineEnds(id, event.dataTransfer.getData('text/plain'), 'dropped');
+    }
   });
 }
 
@@ -364,7 +351,7 @@ function generate(seed) {
     fileBytes.set('input', message.stdout);
     $('input-file').value = '';
     describeSource('input', `the instance for seed ${seed}`);
-    inputChanged();
+    boxChanged('input');
     const note = $('generator-note');
     note.textContent = '';
     const banner = document.createElement('pre');
@@ -391,46 +378,18 @@ function generateFromField() {
 
 const STREAM_NAMES = { stdout: 'Standard output', stderr: 'Standard error' };
 
-// The report with its caret in a span of its own, so that it can be scrolled to.
-function reportPre(report) {
-  const pre = document.createElement('pre');
-  pre.className = 'report';
-  pre.tabIndex = 0;
-  const caretLine = report.match(/^( *)\^$/m);
-  if (!caretLine) {
-    pre.textContent = report;
-    return pre;
-  }
-  const at = caretLine.index + caretLine[1].length;
-  const caret = document.createElement('span');
-  caret.className = 'caret';
-  caret.textContent = '^';
-  // The first line, where and how long, stays in view and wraps while the
-  // rest scrolls sideways to the caret.
-  const head = document.createElement('span');
-  head.className = 'report-head';
-  const firstEnd = report.indexOf('\n') + 1;
-  head.textContent = report.slice(0, firstEnd);
-  pre.append(head, report.slice(firstEnd, at), caret, report.slice(at + 1));
-  return pre;
-}
-
-// Scrolls each report sideways so that its caret, and the bytes above it,
-// are in view however narrow the screen.
-function scrollToCarets() {
-  for (const pre of $('verdicts').querySelectorAll('pre.report')) {
-    const caret = pre.querySelector('.caret');
-    if (caret) pre.scrollLeft = Math.max(0, caret.offsetLeft - pre.clientWidth / 2);
-  }
-}
-window.addEventListener('resize', scrollToCarets);
-
-function verdict(title, same, detail) {
+function verdict(title, same, detail, source) {
   const block = document.createElement('div');
   block.className = `verdict ${same ? 'same' : 'differs'}`;
   const head = document.createElement('h3');
   head.textContent = `${title}: ${same ? 'matches the reference' : 'differs'}`;
   block.append(head);
+  if (source) {
+    const compared = document.createElement('p');
+    compared.className = 'note compared';
+    compared.textContent = `Compared: ${source === TEXT_BOX ? 'the text box, with LF line ends only' : source}.`;
+    block.append(compared);
+  }
   if (detail) block.append(reportPre(detail));
   return block;
 }
@@ -446,10 +405,11 @@ function compare() {
     stdout: bytesOf('mine-stdout'),
     stderr: $('use-stderr').checked ? bytesOf('mine-stderr') : null,
   };
+  const compared = { stdout: sources['mine-stdout'], stderr: sources['mine-stderr'] };
   clearVerdicts();
   send('compare', { input: bytesOf('input'), actual }, (message, elapsed) => {
     showStreams(message.expected);
-    const blocks = message.streams.map((s) => verdict(STREAM_NAMES[s.name], s.same, s.report));
+    const blocks = message.streams.map((s) => verdict(STREAM_NAMES[s.name], s.same, s.report, compared[s.name]));
     let allSame = message.streams.every((s) => s.same);
     if (statusText !== '') {
       const expected = message.expected.status;
@@ -459,7 +419,7 @@ function compare() {
     }
     $('verdicts').replaceChildren(...blocks);
     $('verdicts').dataset.verdict = allSame ? 'same' : 'differs';
-    scrollToCarets();
+    scrollToCarets($('verdicts'));
     document.body.dataset.lastCompareMs = message.compareMs.toFixed(3);
     setStatus(`Compared: ${allSame ? 'everything compared matches' : 'a difference was found'}, ${timing(message, elapsed)}.`);
     reveal($('verdicts'));
@@ -479,6 +439,7 @@ $('use-stderr').addEventListener('change', () => {
   clearVerdicts();
 });
 $('mine-status').addEventListener('input', clearVerdicts);
+window.addEventListener('resize', () => scrollToCarets($('verdicts')));
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
     event.preventDefault();

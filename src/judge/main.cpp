@@ -394,9 +394,6 @@ int main(int argc, char** argv) {
                   options.memory_mib > 0 ? std::max(options.memory_mib, COMPILE_MEMORY_MIB) : 0, true};
     session.max_failures = options.max_failures;
     session.verbose = options.verbose;
-    for (const Case& c : session.cases) {
-        if (c.group == Group::LONG_INPUT) session.reference_long_kib = reference_peak_kib(c.input);
-    }
     on_termination(report_interrupted);
 
     put(header_text(session));

@@ -89,6 +89,66 @@ status=$?
 "$judge" --compile "$compile" --memory "$memory" -- "$class/broken.c" >"$work/one" 2>&1
 [ $? -eq 3 ] && grep -q "compile error" "$work/one" || fail "one broken source: $(tail -n 3 "$work/one")"
 
+# A class as teachers keep one: a folder for each student, C in two files,
+# C++ and Python without the executable bit, each compiled or run by the
+# built-in commands; every other entry listed with its reason.
+cxx=$(command -v c++ || command -v g++ || command -v clang++)
+python=$(command -v python3)
+folders=$work/folders
+mkdir -p "$folders/alice" "$folders/bob" "$folders/carol" "$folders/dave" "$folders/eve"
+printf 'int run(void);\nint main(void) { return run(); }\n' >"$folders/alice/main.c"
+printf '#include <unistd.h>\nint run(void) { execl("%s", "primora", (char *)0); return 1; }\n' "$primora" \
+    >"$folders/alice/run.c"
+printf '#include <unistd.h>\nint main() { execl("%s", "primora", nullptr); return 1; }\n' "$primora" \
+    >"$folders/bob/main.cpp"
+printf 'import os\nos.execv("%s", ["primora"])\n' "$primora" >"$folders/carol/solution.py"
+printf 'print(1)\n' >"$folders/eve/a.py"
+printf 'print(2)\n' >"$folders/eve/b.py"
+ln -s "$primora" "$folders/frank"
+echo notes >"$folders/notes.txt"
+cp "$primora" "$folders/"$'grace\e[2K'
+"$judge" --class "$folders" --seed 11 -n 5 -j 4 --memory "$memory" --json "$work/folders.json" >"$work/out" 2>"$work/err"
+status=$?
+# entry | its row's start, or the reason it is skipped (a regular expression)
+while IFS='|' read -r entry text; do
+    [ "$entry" = carol ] && [ -z "$python" ] && continue
+    [ "$entry" = bob ] && [ -z "$cxx" ] && continue
+    grep -qE -- "$text" "$work/out" || fail "folders: $entry: the report lacks '$text'"
+done <<'TABLE'
+alice|^alice  +60/60 
+bob|^bob  +60/60 
+carol|^carol  +60/60 
+grace|^grace\\e\[2K  +60/60 
+dave|^skipped dave: empty folder$
+eve|^skipped eve: several programs \(a.py, b.py\): --entry NAME picks one$
+frank|^skipped frank: symlink outside the class folder$
+notes|^skipped notes.txt: unknown extension .txt$
+TABLE
+[ "$status" -eq 0 ] || fail "folders: status $status: $(cat "$work/err")"
+grep -q $'\e' "$work/out" && fail "folders: an escape byte reached the terminal"
+grep -qF '{"name": "frank", "reason": "symlink outside the class folder"}' "$work/folders.json" ||
+    fail "folders: the JSON lacks the skipped symlink"
+# --entry picks one of several.
+"$judge" --class "$folders" --entry b.py --seed 11 -n 0 --numbers 0 --memory "$memory" >"$work/out" 2>&1
+grep -q '^eve  *0/35 ' "$work/out" || fail "--entry: $(grep eve "$work/out")"
+
+# Ended by a signal, a class writes what it has, and says so everywhere.
+mkdir "$work/slow"
+cp "$primora" "$work/slow/good"
+printf '#!/bin/sh\nexec sleep 1000\n' >"$work/slow/hang"
+chmod +x "$work/slow/hang"
+"$judge" --class "$work/slow" -n 0 --numbers 0 --timeout 60 -j 2 --memory "$memory" --csv "$work/slow.csv" \
+    --json "$work/slow.json" --junit "$work/slow.xml" >"$work/out" 2>&1 &
+judge_pid=$!
+for ((i = 0; i < 100 && $(pgrep -fc "^sleep 1000$") < 2; i++)); do sleep 0.05; done
+kill -TERM "$judge_pid"
+wait "$judge_pid"
+[ $? -eq $((128 + 15)) ] || fail "class: the judge did not end by its SIGTERM"
+grep -q '^interrupted: class of 2 programs, seed [0-9]*: 1 passed every case, [0-9]* cases not run$' "$work/out" &&
+    grep -q '"interrupted": true' "$work/slow.json" && grep -q ',yes.$' "$work/slow.csv" &&
+    grep -q 'name="interrupted" value="true"' "$work/slow.xml" ||
+    fail "an interrupted class: $(tail -n 5 "$work/out")"
+
 # Usage errors.
 for args in "--compile 'cc -o {out}' --class $class" "--compile 'cc -o{out} {src}' --class $class" \
     "--class $work/none" "--class $class $primora"; do

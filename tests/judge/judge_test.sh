@@ -36,8 +36,8 @@ echo 0 >>"$work/big"
 mkdir "$work/saved"
 touch "$work/saved/099-old-case.actual.stdout" "$work/saved/notes.txt"
 
-# mode | status | text the report must hold | further options
-while IFS='|' read -r mode status text options; do
+# mode | status | text the report must hold | further options | text it must not hold
+while IFS='|' read -r mode status text options absent; do
     program=(bash "$fakes" "$mode")
     limit=(--memory "$memory" "${box_env[@]}")
     case $mode in
@@ -46,12 +46,15 @@ while IFS='|' read -r mode status text options; do
             # A sanitized reference cannot start under the memory limit that catches the leak.
             [ "$memory" -eq 0 ] && { echo "skipped: the leak fake (no memory limit in this build)"; continue; }
             program=("$leak_fake") limit=("${box_env[@]}") ;;
+        # 300 KiB a line: 90 MiB on the long input, which passes without a limit
+        leak-small) program=("$leak_fake" 300) limit=("${box_env[@]}") ;;
     esac
     # shellcheck disable=SC2086
     "$judge" -n 2 --seed 7 -j 8 "${limit[@]}" $options -- "${program[@]}" >"$work/out" 2>"$work/err"
     got=$?
     [ "$got" -eq "$status" ] || fail "$mode: status $got, expected $status"
     grep -qF -- "$text" "$work/out" || { fail "$mode: the report lacks: $text"; head -n 30 "$work/out" "$work/err"; }
+    [ -n "$absent" ] && grep -qF -- "$absent" "$work/out" && fail "$mode: the report holds: $absent"
     [ -s "$work/err" ] && fail "$mode: standard error not empty: $(head -c 300 "$work/err")"
     no_fake_left "$mode"
 done <<TABLE
@@ -62,17 +65,24 @@ wrong-stream|1|  stderr differs at the 1st byte of line 1 (offset 0 from the sta
 status|1|  exit status: expected 0, actual 1|
 lenient|1|  why the input is wrong: Line 1 is wrong at its 3rd byte: a carriage return (CR). Only LF may end a line|
 hang|1|  exit status: expected 0, actual timed out after 0.5 s|--timeout 0.5 -j 32
+hang|1|  not run: 3 cases timed out before|--timeout 0.5 -j 2
 escape|0| passed, 0 failed|
-crash|1|actual killed by SIGSEGV|
-flood|1|  stdout: output longer than 16 MiB|
+crash|1|actual killed by SIGSEGV||memory limit
+flood|1|  stdout: output longer than 16 MiB|--save $work/flood
 unread|1|FAIL file $work/big|--input $work/big --max-failures 1000
 alloc|1|actual killed by SIGABRT (memory limit 256 MiB was in effect)|--memory 256
 long-rest|1|FAIL a 100-digit prime: the rest is the whole number|
 nul|1|FAIL a NUL byte inside a line|
 leak|1|actual killed by SIGABRT (memory limit 256 MiB was in effect)|--memory 256
+leak-small|0|warning: the long input took |--memory 0
+late|1|  input line 95: "718\n"|
 TABLE
 
 [ -f "$work/saved/001-the-number-1.actual.stdout" ] || fail "--save wrote no files: $(ls "$work/saved")"
+# A flood is saved up to 1 MiB, with a line that says where it was cut.
+flood_saved=$(ls "$work"/flood/*-the-number-1.actual.stdout)
+[ "$(stat -c %s "$flood_saved")" -lt 1100000 ] && tail -n 1 "$flood_saved" | grep -q '^\[primora-judge: cut here, after 1048576 of ' ||
+    fail "--save of a flood: $(stat -c %s "$flood_saved") bytes, ending $(tail -c 80 "$flood_saved")"
 [ -e "$work/saved/099-old-case.actual.stdout" ] && fail "--save left an earlier run's file"
 [ -e "$work/saved/notes.txt" ] || fail "--save removed a file it had not written"
 grep -q '"name": "the number 1", "group": "edge cases", "verdict": "fail", "differs": \["stdout"\]' \
@@ -95,8 +105,9 @@ cases() { grep -o '"name": .*"verdict": "[a-z]*"' "$1"; }
 
 # Ended by a signal, the judge takes its cases' processes with it, escaped
 # ones too, and still writes what it has.
-"$judge" -n 0 --numbers 0 --timeout 60 -j 2 --json "$work/ended.json" "${box_env[@]}" -- bash "$fakes" hang \
-    >"$work/out" 2>&1 &
+echo "an earlier run's" >"$work/ended.csv"
+"$judge" -n 0 --numbers 0 --timeout 60 -j 2 --json "$work/ended.json" --csv "$work/ended.csv" --junit "$work/ended.xml" \
+    "${box_env[@]}" -- bash "$fakes" hang >"$work/out" 2>&1 &
 judge_pid=$!
 for ((i = 0; i < 200 && $(pgrep -fc "sleep 1000.$token") < 4; i++)); do sleep 0.05; done
 kill -TERM "$judge_pid"
@@ -104,8 +115,30 @@ wait "$judge_pid"
 [ $? -eq $((128 + 15)) ] || fail "the judge did not end by its SIGTERM"
 no_fake_left signal
 [ -z "$(ls -A "$TMPDIR")" ] || fail "signal: the box's folders are left: $(ls -A "$TMPDIR")"
-grep -q '"interrupted": true' "$work/ended.json" && grep -q '^interrupted: 0 passed, 0 failed, [0-9]* not run$' "$work/out" ||
-    fail "an ended run's summary: $(tail -n 3 "$work/out") $(head -c 300 "$work/ended.json")"
+grep -q '"interrupted": true' "$work/ended.json" && grep -q '^interrupted: 0 passed, 0 failed, 35 not run$' "$work/out" &&
+    grep -q ',yes.$' "$work/ended.csv" && grep -q 'name="interrupted" value="true"' "$work/ended.xml" ||
+    fail "an ended run's summary: $(tail -n 3 "$work/out") $(head -c 300 "$work/ended.json") $(cat "$work/ended.csv")"
+
+# --max-timeouts 0 runs every case, each to its timeout.
+"$judge" -n 0 --numbers 0 --timeout 0.3 --max-timeouts 0 -j 40 "${box_env[@]}" -- bash "$fakes" hang >"$work/out" 2>&1
+[ "$(tail -n 1 "$work/out")" = "0 passed, 35 failed" ] && ! grep -q "not run" "$work/out" ||
+    fail "--max-timeouts 0: $(tail -n 1 "$work/out")"
+no_fake_left max-timeouts
+
+# --case runs the named cases alone; a random case's name makes it again.
+"$judge" --list -n 2 --seed 7 | awk '/^random 2 \(seed /{on=1; print; next} /^[^ ]/{on=0} on' >"$work/listed"
+name=$(head -n 1 "$work/listed")
+"$judge" --list --case "$name" >"$work/alone"
+cmp -s "$work/listed" "$work/alone" || fail "--case '$name' lists another case: $(head -n 3 "$work/alone")"
+"$judge" --memory "$memory" "${box_env[@]}" --case "the number 1" --case "$name" --json "$work/two.json" \
+    -- bash "$fakes" good >"$work/out" 2>&1
+[ "$(tail -n 1 "$work/out")" = "2 passed, 0 failed" ] && [ "$(grep -c '"verdict"' "$work/two.json")" -eq 2 ] ||
+    fail "--case: $(tail -n 1 "$work/out")"
+
+# A closed standard output ends the judge quietly, as it ends other tools.
+"$judge" -n 0 --numbers 0 -v --memory "$memory" "${box_env[@]}" -- bash "$fakes" good 2>"$work/err" | head -n 3 >/dev/null
+[ "${PIPESTATUS[0]}" -eq 141 ] && [ ! -s "$work/err" ] || fail "| head: status ${PIPESTATUS[0]}, $(head -c 200 "$work/err")"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "| head: the box's folders are left: $(ls -A "$TMPDIR")"
 
 # The same seed gives the same cases, another seed others.
 "$judge" --list --seed 42 -n 3 >"$work/a"
@@ -146,7 +179,39 @@ $work|: no program or source in it
 --json $work ./a.out|cannot write $work: Is a directory
 --save $work/file ./a.out|cannot save to $work/file: Not a directory
 --input $work/no-such-input ./a.out|cannot read $work/no-such-input
+--case nope ./a.out|--case: no case is named 'nope'
 TABLE
+
+# Programs that cannot start: status 3, and a hint with the path that works.
+printf 'echo 1\n' >"$work/cwd/prog.sh"
+chmod +x "$work/cwd/prog.sh"
+printf 'fn main() {}\n' >"$work/cwd/main.rs"
+printf '#!/no/such/python3\nprint(1)\n' >"$work/cwd/bad.py"
+cp "$PRIMORA" "$work/cwd/plain"
+chmod -x "$work/cwd/plain"
+# program | text of the message
+while IFS='|' read -r program text; do
+    (cd "$work/cwd" && "$judge" -n 0 --numbers 0 "$program") >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" -eq 3 ] || fail "$program: status $got, expected 3"
+    grep -qF -- "$text" "$work/err" || fail "$program: the message lacks '$text': $(cat "$work/err")"
+done <<TABLE
+./prog.sh|not a binary and no #! line: begin $work/cwd/prog.sh with the line of its interpreter, such as #!/bin/sh
+./main.rs|a source file (.rs) with no compile command for it: compile it first, or name the command, as in --compile rs=
+./bad.py|its #! line names /no/such/python3, which is not there: begin $work/cwd/bad.py with #!/usr/bin/env python3
+./plain|it is not executable: give it the executable bit with chmod +x $work/cwd/plain
+TABLE
+
+# A Python program runs without the executable bit, and a C source is
+# compiled by the built-in command.
+printf 'import os\nos.execv(os.environ["PRIMORA"], ["primora"])\n' >"$work/cwd/ok.py"
+printf '#include <unistd.h>\nint main(void) { execl("%s", "primora", (char *)0); return 1; }\n' "$PRIMORA" >"$work/cwd/ok.c"
+for program in ok.py ok.c; do
+    command -v "$([ $program = ok.py ] && echo python3 || echo cc)" >/dev/null || continue
+    "$judge" -n 2 --numbers 2 --memory "$memory" "${box_env[@]}" "$work/cwd/$program" >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" -eq 0 ] || fail "$program: status $got: $(tail -n 2 "$work/out") $(head -c 300 "$work/err")"
+done
 
 [ "$failed" -eq 0 ] && echo "the judge catches every fake"
 exit "$failed"

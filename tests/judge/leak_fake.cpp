@@ -1,7 +1,8 @@
 // A fake solution that is right but leaks 5 MB per number: it hands its
 // input on to the reference ($PRIMORA) and keeps, and uses, 5 MB for every
 // line it passes, so that only a long input takes it over the memory limit.
-// It dies as an unchecked program does when an allocation fails.
+// It dies as an unchecked program does when an allocation fails. Its
+// argument, where given, is the KiB it keeps per line instead.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +12,8 @@
 #include <cstring>
 #include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+    const std::size_t kept_per_line = argc > 1 ? std::strtoul(argv[1], nullptr, 10) << 10 : std::size_t{5} << 20;
     const char* primora = std::getenv("PRIMORA");
     int ends[2];
     if (primora == nullptr || pipe(ends) != 0) return 2;
@@ -30,9 +32,9 @@ int main() {
     for (ssize_t n; (n = read(0, block, sizeof block)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
             if (block[i] != '\n') continue;
-            auto* leak = static_cast<char*>(std::malloc(std::size_t{5} << 20));
+            auto* leak = static_cast<char*>(std::malloc(kept_per_line));
             if (leak == nullptr) std::abort();
-            std::memset(leak, 1, std::size_t{5} << 20);
+            std::memset(leak, 1, kept_per_line);
             kept.push_back(leak);
         }
         if (write(ends[1], block, static_cast<std::size_t>(n)) != n) break;

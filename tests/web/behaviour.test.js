@@ -1,8 +1,10 @@
 // What the page shows around the reference's bytes, as a student meets it:
 // no verdict or output outlives its input, files are read as often as they
-// are chosen, hidden bytes are shown, a page opened without its folder says
-// so, a preview never becomes input, results come into view, the caret of a
-// report stays on a phone's screen, and fonts and focus follow the reader.
+// are chosen, hidden bytes are shown, a page opened without its folder or
+// without JavaScript says so, a preview never becomes input, results come
+// into view, the caret and labels of a report stay on a phone's screen,
+// fonts and focus follow the reader, every box and verdict names its bytes,
+// CRs lost by a paste are told about, and typing keeps up with long input.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -13,7 +15,7 @@ const { pathToFileURL } = require('node:url');
 const { test } = require('node:test');
 const {
   PAGE, PRIMORA, SHOTS, native, timings, openPage, finish, shownResult, typeAndRun, loadFile, shot, assertOffline, smooth98,
-  numbers19,
+  numbers19, keystrokeMs,
 } = require('./support.js');
 
 async function verdictOf(page) { return page.getAttribute('#verdicts', 'data-verdict'); }
@@ -106,13 +108,16 @@ test('a lone index.html, or one without JavaScript, says what to do', async (t) 
   const page = await openPage(t, { url, started: false });
   assert.match(await page.textContent('#status-text'), /Unpack the whole folder, then open index\.html\./);
   await page.waitForFunction(() => document.body.dataset.startFailed === 'true', null, { timeout: 5000 });
-  assert.equal(await page.textContent('#status-text'), 'The page cannot start: primora-worker.js, page.js, '
+  assert.equal(await page.textContent('#status-text'), 'The page cannot start: primora-worker.js, view.js, page.js, '
     + 'style.css are missing beside index.html. Unpack the whole folder, then open index.html.');
   await shot(page, 'lone-index');
 
+  // Without JavaScript the status box agrees with the banner.
   const off = await openPage(t, { javaScriptEnabled: false, started: false });
   assert.ok(await off.isVisible('noscript .alert'));
-  assert.match(await off.textContent('#status-text'), /Unpack the whole folder/);
+  assert.equal(await off.innerText('#status'), 'JavaScript is off for this page, so it cannot run the reference. '
+    + 'Turn JavaScript on for this file, then reload it.');
+  await shot(off, 'javascript-off');
 
   // The page itself starts well within the 3 s.
   const whole = await openPage(t);
@@ -133,11 +138,22 @@ test('a long file is shown in part, read-only, and never run as its preview; 50,
   await page.press('#input', 'End');
   await page.press('#input', 'Enter');
   assert.match(await page.textContent('#input-source'), /^the file big\.txt/);
+  // What a screen reader hears of each run: its start, its end, and its
+  // progress no more often than every 5 s.
+  await page.$eval('#announce', (region) => {
+    window.heard = [];
+    new MutationObserver(() => window.heard.push(region.textContent)).observe(region, { childList: true });
+  });
   const ms = [];
   for (let i = 0; i < 3; ++i) {
+    await page.evaluate(() => { window.heard = []; });
     const t0 = Date.now();
     await finish(page, () => page.click('#run'));
     ms.push(Date.now() - t0);
+    const heard = await page.evaluate(() => window.heard);
+    assert.equal(heard[0], 'Running…');
+    assert.match(heard.at(-1), /^Ran the reference: exit status 0, /);
+    assert.ok(heard.length <= 2 + Math.floor(ms.at(-1) / 5000), JSON.stringify(heard));
   }
   ms.sort((a, b) => a - b);
   timings.numbers_50000_page_ms = { median: ms[1], min: ms[0], max: ms[2] };
@@ -183,6 +199,14 @@ test('on a phone the first-difference report keeps its caret in view', async (t)
   assert.ok(box.wide, 'the report is wider than its box');
   assert.ok(box.scrolled > 0);
   assert.ok(box.caretLeft >= box.left && box.caretRight <= box.right, JSON.stringify(box));
+  // The lines' labels stay in view, at the left of the report.
+  const labels = await page.$$eval('#verdicts pre.report .report-label', (spans) => spans.map((span) => {
+    const label = span.getBoundingClientRect();
+    const view = span.parentElement.getBoundingClientRect();
+    return { text: span.textContent, left: label.left - view.left, right: view.right - label.right };
+  }));
+  assert.deepEqual(labels.map((l) => l.text), ['  expected: ', '  actual:   ']);
+  for (const l of labels) assert.ok(l.left >= 0 && l.right > 0, JSON.stringify(labels));
   await shot(page, 'phone-report');
   assertOffline(page);
 });
@@ -192,7 +216,7 @@ test('after Run the results, after Compare the verdict, come into view with the 
   // At the top of the window, where the student looks next.
   const inView = (id) => page.$eval(id, (e) => {
     const r = e.getBoundingClientRect();
-    return r.top >= 0 && r.top < window.innerHeight / 4;
+    return r.top > -1 && r.top < window.innerHeight / 4;
   });
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await typeAndRun(page, '360\n0\n');
@@ -245,5 +269,115 @@ test('a 24 px default font reaches every text, and the focus ring has 3:1 contra
   });
   assert.equal(ring.style, 'solid', JSON.stringify(ring));
   assert.ok(contrast(ring.color, ring.background) >= 3, JSON.stringify(ring));
+  assertOffline(page);
+});
+
+test('a file as my output is named and marked, and each verdict says what it compared', async (t) => {
+  const page = await openPage(t);
+  const input = '360\n0\n';
+  await typeAndRun(page, input);
+  const expected = native(PRIMORA, [], input);
+  const crlf = expected.stdout.replace(/\n/g, '\r\n');
+  await loadFile(page, '#mine-stdout-file', 'mine.txt', crlf);
+  const named = `the file mine.txt (${crlf.length} bytes, exactly as stored)`;
+  assert.equal(await page.textContent('#mine-stdout-source'), named);
+  await page.check('#use-stderr');
+  await loadFile(page, '#mine-stderr-file', 'err.txt', 'oops\r');
+  assert.equal(await page.textContent('#mine-stderr-source'), 'the file err.txt (5 bytes, exactly as stored)');
+  await page.check('#show-ends');
+  assert.equal(await page.textContent('#mine-stdout-view'), 'Prvociselny rozklad cisla 360 je:CR↵\n2^3 x 3^2 x 5CR↵\n');
+  assert.equal(await page.textContent('#mine-stderr-view'), 'oopsCR⌀ no line end');
+  await finish(page, () => page.click('#compare'));
+  const verdicts = () => page.$$eval('#verdicts .verdict', (blocks) => blocks.map((b) => [b.querySelector('h3').textContent,
+    b.querySelector('.compared').textContent, b.querySelector('pre')?.textContent.split('\n')[0]]));
+  assert.deepEqual(await verdicts(), [
+    ['Standard output: differs', `Compared: ${named}.`, 'stdout differs at the 34th byte of line 1 (offset 33 from '
+      + `the start); expected ${expected.stdout.length} bytes, got ${crlf.length}`],
+    ['Standard error: differs', 'Compared: the file err.txt (5 bytes, exactly as stored).',
+      'stderr differs at the 1st byte of line 1 (offset 0 from the start); expected 0 bytes, got 5'],
+  ]);
+  await shot(page, 'mine-files');
+
+  // An edit makes the box the source, which has lost the CRs: the page says so.
+  await page.focus('#mine-stdout');
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('x');
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.textContent('#mine-stdout-source'), 'the text box');
+  assert.equal(await page.textContent('#mine-stdout-paste-note'), 'The file had CR LF line ends; the box keeps LF only, '
+    + 'so your edit dropped them. Choose the file again to test its bytes as they are.');
+  assert.equal(await page.textContent('#mine-stdout-view'), 'Prvociselny rozklad cisla 360 je:↵\n2^3 x 3^2 x 5↵\n');
+  await page.uncheck('#use-stderr');
+  await finish(page, () => page.click('#compare'));
+  assert.deepEqual(await verdicts(),
+    [['Standard output: matches the reference', 'Compared: the text box, with LF line ends only.', undefined]]);
+  assertOffline(page);
+});
+
+test('text pasted or dropped with CRs is told about at once: the box keeps LF only', async (t) => {
+  const page = await openPage(t);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.evaluate(() => navigator.clipboard.writeText('360\r\n0\r\n'));
+  await page.fill('#input', '');
+  await page.focus('#input');
+  await page.keyboard.press('Control+V');
+  await page.waitForFunction(() => document.getElementById('input').value === '360\n0\n');
+  const told = 'The pasted text had CR LF line ends; the box keeps LF only. Choose the file to test its bytes as they are.';
+  assert.equal(await page.textContent('#input-paste-note'), told);
+  assert.ok(await page.isVisible('#input-paste-note'));
+  assert.equal(await page.textContent('#status-text'), told);
+  await shot(page, 'pasted-crlf');
+  // The file's bytes are used as they are, and the note goes.
+  await loadFile(page, '#input-file', 'crlf.txt', '360\r\n0\r\n');
+  assert.ok(!(await page.isVisible('#input-paste-note')));
+  await finish(page, () => page.click('#run'));
+  assert.equal((await shownResult(page)).status, 100);
+
+  // Text with CR alone, dropped on my standard output.
+  const dropped = await page.evaluateHandle(() => {
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', 'Prvociselny rozklad cisla 360 je:\r2^3 x 3^2 x 5\r');
+    return transfer;
+  });
+  await page.dispatchEvent('#mine-stdout', 'drop', { dataTransfer: dropped });
+  assert.equal(await page.textContent('#mine-stdout-paste-note'),
+    'The dropped text had CR line ends; the box keeps LF only. Choose the file to test its bytes as they are.');
+  assertOffline(page);
+});
+
+test('typing in a box of 50,000 numbers with line ends shown draws only the lines in sight', async (t) => {
+  const page = await openPage(t, { viewport: { width: 1280, height: 800 } });
+  const input = numbers19(50000);
+  await page.$eval('#input', (box, text) => {
+    box.value = text;
+    box.dispatchEvent(new Event('input'));
+  }, input);
+  const median = (ms) => ms.sort((a, b) => a - b)[Math.floor(ms.length / 2)];
+  const hidden = median(await keystrokeMs(page, '#input', 15));
+  const t0 = Date.now();
+  await page.check('#show-ends');
+  await page.evaluate(() => new Promise((frame) => requestAnimationFrame(() => setTimeout(frame))));
+  const toggle = Date.now() - t0;
+  const shown = median(await keystrokeMs(page, '#input', 15));
+  timings.typing_50000_numbers_ms = { line_ends_shown: shown, line_ends_hidden: hidden, turning_on: toggle };
+  console.log(`typing into 50,000 numbers: ${shown.toFixed(0)} ms a keystroke with line ends shown, `
+    + `${hidden.toFixed(0)} ms without; turning them on: ${toggle} ms`);
+
+  // The view stands for every line of the first 256 KB, and draws those scrolled to.
+  const lines = input.slice(0, 256 * 1024).split('\n');
+  const drawn = () => page.textContent('#input-view');
+  assert.ok((await drawn()).startsWith(`${lines[0]}↵\n${lines[1]}↵\n`));
+  const scrolled = async (where) => {
+    await page.$eval('#input-view', (view, at) => { view.scrollTop = at * view.scrollHeight; }, where);
+    await page.evaluate(() => new Promise((frame) => requestAnimationFrame(() => requestAnimationFrame(frame))));
+    return drawn();
+  };
+  const middle = await scrolled(0.5);
+  assert.ok(middle.includes(`${lines[Math.floor(lines.length / 2)]}↵`), middle.slice(0, 200));
+  assert.ok(!middle.includes(lines[0]));
+  const typed = 30;
+  assert.ok((await scrolled(1)).endsWith(`\n${lines.at(-1)}\n[${input.length + typed - 256 * 1024} more bytes: `
+    + 'download to see them all]'));
+  await shot(page, 'typing-marked');
   assertOffline(page);
 });

@@ -158,7 +158,29 @@ function numbers19(count) {
   return `${lines.join('')}0\n`;
 }
 
+// Types count digits at the end of the text box selector, one at a time, and
+// gives each keystroke's time in ms: from the key event to the first moment
+// after the frame that shows it.
+async function keystrokeMs(page, selector, count) {
+  await page.focus(selector);
+  await page.evaluate((s) => {
+    const box = document.querySelector(s);
+    box.setSelectionRange(box.value.length, box.value.length);
+    window.keystrokeMs = [];
+    if (box.timed) return;
+    box.timed = true;
+    box.addEventListener('keydown', (event) => {
+      requestAnimationFrame(() => setTimeout(() => window.keystrokeMs.push(performance.now() - event.timeStamp)));
+    });
+  }, selector);
+  for (let i = 0; i < count; ++i) {
+    await page.keyboard.press(String((i * 7) % 10));
+    await page.waitForFunction((n) => window.keystrokeMs.length > n, i);
+  }
+  return page.evaluate(() => window.keystrokeMs);
+}
+
 module.exports = {
   PAGE, PRIMORA, JUDGE, SHOTS, native, timings, openPage, jobsDone, finish, shownResult, typeAndRun, loadFile,
-  shot, assertOffline, smooth98, numbers19,
+  shot, assertOffline, smooth98, numbers19, keystrokeMs,
 };

@@ -51,11 +51,6 @@ std::string random_numbers_input(std::uint32_t case_seed);
 // all made from run_seed, using up to workers processes at once.
 void add_random_cases(std::uint32_t run_seed, int instances, int numbers, int workers, std::vector<Case>& cases);
 
-// The reference's peak memory on input, in KiB, as wait4 measures a
-// program's: in a process of its own, which starts as large as the judge,
-// as the programs' processes do. 0 when it cannot be measured.
-long reference_peak_kib(const std::string& input);
-
 // Keeps of cases only those named in names, in the groups' order: a name
 // of cases, or a random case's name, which its seed makes again. Returns 0,
 // or 2 with the first name that names no case in unknown.

@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,22 +222,6 @@ bool parse_random_name(const std::string& name, bool& numbers, int& index, std::
 }
 
 }  // namespace
-
-long reference_peak_kib(const std::string& input) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return 0;
-    if (pid == 0) {
-        reference_result(input);
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) return 0;
-    }
-    return usage.ru_maxrss;
-}
 
 int select_cases(const std::vector<std::string>& names, std::vector<Case>& cases, std::string& unknown) {
     std::vector<Case> chosen;

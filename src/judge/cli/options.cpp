@@ -14,6 +14,7 @@
 
 #include "judge/output/format.h"
 #include "judge/sandbox/compile.h"
+#include "judge/sandbox/reap.h"
 
 namespace primora {
 
@@ -279,8 +280,8 @@ const Row ROWS[] = {
     {"--file-size", 0, "MIB", 0, MAX_MIB, "largest file PROGRAM may write, %R (default 64)",
      set_integer<&JudgeOptions::file_size_mib>, write_integer<&JudgeOptions::file_size_mib>, "file_size_mib",
      json_integer<&JudgeOptions::file_size_mib>},
-    {"-j", 'j', "N", 1, 1024, "cases run at once, %R (default: one per processor)", set_integer<&JudgeOptions::jobs>,
-     write_integer<&JudgeOptions::jobs>, nullptr, nullptr},
+    {"-j", 'j', "N", 1, MAX_JOBS, "cases run at once, %R (default: one per processor)",
+     set_integer<&JudgeOptions::jobs>, write_integer<&JudgeOptions::jobs>, nullptr, nullptr},
     {"--max-failures", 0, "N", 0, MAX_COUNT, "failing cases reported in full, %R (default 10)",
      set_integer<&JudgeOptions::max_failures>, write_integer<&JudgeOptions::max_failures>, "max_failures",
      json_integer<&JudgeOptions::max_failures>},

@@ -149,11 +149,13 @@ Found found_folder(const std::string& dir, const EntryRules& rules, Program& p, 
 }  // namespace
 
 std::string full_path(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
+    std::string relative = path;
+    while (relative.size() > 2 && relative.compare(0, 2, "./") == 0) relative.erase(0, 2);
+    if (relative.empty() || relative[0] == '/') return relative;
     std::string here(4096, '\0');
     while (getcwd(here.data(), here.size()) == nullptr && errno == ERANGE) here.resize(here.size() * 2);
     here.resize(std::strlen(here.c_str()));
-    return here + "/" + path;
+    return here + "/" + relative;
 }
 
 const CompileRule* compile_rule(const std::vector<CompileRule>& rules, const std::string& name) {
@@ -215,7 +217,9 @@ int list_class(const std::string& dir, const EntryRules& rules, std::vector<Prog
         const bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         // A file directly in the folder must look like a program: the
         // teacher's notes are not.
-        if (!folder && compile_rule(rules.compile, name) == nullptr && S_ISREG(st.st_mode) &&
+        struct stat link {};
+        const bool outside = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !inside(rules.root, path);
+        if (!outside && !folder && compile_rule(rules.compile, name) == nullptr && S_ISREG(st.st_mode) &&
             !looks_like_program(path) && access(path.c_str(), X_OK) != 0) {
             const std::string extension = extension_of(name);
             skipped.push_back({name, extension.empty() ? "not a program" : "unknown extension ." + extension});

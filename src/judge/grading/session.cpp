@@ -8,8 +8,11 @@ namespace primora {
 
 namespace {
 
+// More than 64 MiB, and more than 16 times the reference's peak on the
+// long input. The reference reads a line at a time: it peaks at about
+// 1.3 MiB there (measured with /usr/bin/time -v), and 16 times that is well
+// below 64 MiB, which so decides alone.
 constexpr long FAR_MORE_KIB = 64 * 1024;
-constexpr long FAR_MORE_TIMES = 16;
 
 }  // namespace
 
@@ -24,14 +27,25 @@ const char* status_name(ProgramStatus status) {
 
 int program_passed(const Program& p) { return passed_count(p.records); }
 
-int program_total(const Program& p) { return static_cast<int>(p.records.size()); }
-
-int program_not_run(const Session& s, const Program& p) {
-    if (p.status != ProgramStatus::GRADED) return 0;
-    return static_cast<int>(s.cases.size()) - program_total(p);
+int program_total(const Session& s, const Program& p) {
+    return p.status == ProgramStatus::GRADED ? static_cast<int>(s.cases.size()) : 0;
 }
 
-bool program_passes(const Program& p) { return p.status == ProgramStatus::GRADED && failed_count(p.records) == 0; }
+int program_not_run(const Session& s, const Program& p) {
+    return program_total(s, p) - static_cast<int>(p.records.size());
+}
+
+bool program_passes(const Session& s, const Program& p) {
+    return p.status == ProgramStatus::GRADED && program_passed(p) == program_total(s, p);
+}
+
+std::array<GroupTally, GROUP_COUNT> program_groups(const Session& s, const Program& p) {
+    std::array<GroupTally, GROUP_COUNT> tally = tally_groups(p.records);
+    for (GroupTally& t : tally) t.total = 0;
+    if (p.status != ProgramStatus::GRADED) return tally;
+    for (const Case& c : s.cases) ++tally[static_cast<std::size_t>(c.group)].total;
+    return tally;
+}
 
 int session_status(const Session& s) {
     int status = 0;
@@ -51,11 +65,11 @@ std::vector<std::string> case_rerun(const Program& p, const std::string& case_na
 }
 
 bool uses_far_more_memory(const Session& s, const Program& p, long& kib) {
-    if (!program_passes(p)) return false;
+    if (!program_passes(s, p)) return false;
     for (const CaseRecord& r : p.records) {
         if (r.group != Group::LONG_INPUT) continue;
         kib = r.peak_kib;
-        return kib > FAR_MORE_KIB && (s.reference_long_kib == 0 || kib > FAR_MORE_TIMES * s.reference_long_kib);
+        return kib > FAR_MORE_KIB;
     }
     return false;
 }

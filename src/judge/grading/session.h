@@ -4,6 +4,7 @@
 // reads the options.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,7 +60,6 @@ struct Session {
     RunLimits compile_limits{60, 0};
     int max_failures = 10;
     bool verbose = false;
-    long reference_long_kib = 0;  // the reference's peak memory on the long input, 0 unknown
 
     std::vector<Case> cases;
     std::vector<Program> programs;
@@ -71,11 +71,14 @@ struct Session {
 };
 
 int program_passed(const Program& p);
-int program_total(const Program& p);
+// Its cases: every case of the session where it was graded, else none.
+int program_total(const Session& s, const Program& p);
 // The cases that did not run: after an interruption.
 int program_not_run(const Session& s, const Program& p);
 // Whether the program passed every case.
-bool program_passes(const Program& p);
+bool program_passes(const Session& s, const Program& p);
+// Passed and total per group, the cases not run counted in the totals.
+std::array<GroupTally, GROUP_COUNT> program_groups(const Session& s, const Program& p);
 
 // The exit status of a graded session: 0 when every case of every program
 // passed, 1 when a case failed, 3 when a program did not compile or could

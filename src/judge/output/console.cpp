@@ -114,7 +114,7 @@ std::string program_summary(const Session& s, const Program& p, int blocks_left_
         text += "largest: " + largest->name + " " + format_memory(largest->peak_kib) + "\n";
     }
 
-    const auto tally = tally_groups(p.records);
+    const auto tally = program_groups(s, p);
     std::string groups;
     for (int g = 0; g < GROUP_COUNT; ++g) {
         const GroupTally& t = tally[static_cast<std::size_t>(g)];
@@ -164,9 +164,9 @@ std::string class_report(const Session& s) {
     for (const Skipped& k : s.skipped) text += "skipped " + printable(k.name) + ": " + printable(k.reason) + "\n";
     if (s.verbose) {
         for (const Program& p : s.programs) {
-            if (program_passes(p)) continue;
+            if (program_passes(s, p)) continue;
             const std::string tally = p.status == ProgramStatus::GRADED
-                                          ? fraction(program_passed(p), program_total(p)) + " passed"
+                                          ? fraction(program_passed(p), program_total(s, p)) + " passed"
                                           : status_name(p.status);
             text += "== " + printable(p.name) + ": " + tally + "\n" + printable(p.problem, true);
             for (const std::string& block : p.failures) text += block;
@@ -182,14 +182,14 @@ std::string class_report(const Session& s) {
     std::string reruns;
     for (const Program& p : s.programs) {
         std::vector<std::string> row{printable(p.name)};
-        if (program_passes(p)) ++passing;
+        if (program_passes(s, p)) ++passing;
         if (p.status != ProgramStatus::GRADED) {
             row.emplace_back(status_name(p.status));
             for (std::size_t k = 0; k < groups.size() + 2; ++k) row.emplace_back("-");
             row.push_back(printable(first_problem_line(p)));
         } else {
-            row.push_back(fraction(program_passed(p), program_total(p)));
-            const auto tallies = tally_groups(p.records);
+            row.push_back(fraction(program_passed(p), program_total(s, p)));
+            const auto tallies = program_groups(s, p);
             for (const Group g : groups) {
                 const GroupTally& t = tallies[static_cast<std::size_t>(g)];
                 row.push_back(fraction(t.passed, t.total));
@@ -203,7 +203,7 @@ std::string class_report(const Session& s) {
             not_run += program_not_run(s, p);
         }
         rows.push_back(row);
-        if (!program_passes(p)) reruns += "  " + printable(p.name) + ": " + printable(shell_line(p.rerun)) + "\n";
+        if (!program_passes(s, p)) reruns += "  " + printable(p.name) + ": " + printable(shell_line(p.rerun)) + "\n";
     }
     std::string caption = "class of " + std::to_string(s.programs.size()) + " programs, seed " +
                           std::to_string(s.seed) + ": " + std::to_string(passing) + " passed every case";

@@ -24,8 +24,8 @@ std::string session_csv(const Session& s) {
     std::vector<std::vector<std::string>> rows{heading};
     for (const Program& p : s.programs) {
         std::vector<std::string> row{p.name, status_name(p.status), std::to_string(program_passed(p)),
-                                     std::to_string(program_total(p)), std::to_string(program_not_run(s, p))};
-        const auto tallies = tally_groups(p.records);
+                                     std::to_string(program_total(s, p)), std::to_string(program_not_run(s, p))};
+        const auto tallies = program_groups(s, p);
         for (int g = 0; g < GROUP_COUNT; ++g) {
             if (!present[static_cast<std::size_t>(g)]) continue;
             row.push_back(std::to_string(tallies[static_cast<std::size_t>(g)].passed));

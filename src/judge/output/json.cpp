@@ -13,9 +13,9 @@ namespace {
 
 const char* json_bool(bool value) { return value ? "true" : "false"; }
 
-std::string groups_json(const std::vector<CaseRecord>& records) {
+std::string groups_json(const Session& s, const Program& p) {
     std::string groups;
-    const auto tally = tally_groups(records);
+    const auto tally = program_groups(s, p);
     for (int g = 0; g < GROUP_COUNT; ++g) {
         const GroupTally& t = tally[static_cast<std::size_t>(g)];
         if (t.total == 0) continue;
@@ -33,15 +33,15 @@ std::string program_json(const Session& s, const Program& p) {
     std::string cases;
     for (const CaseRecord& r : p.records) cases += (cases.empty() ? "\n      " : ",\n      ") + json_record(r);
     return "{\"name\": " + json_string(p.name) + ", \"status\": " + json_string(status_name(p.status)) +
-           ", \"passed\": " + std::to_string(program_passed(p)) + ", \"total\": " + std::to_string(program_total(p)) +
+           ", \"passed\": " + std::to_string(program_passed(p)) +
+           ", \"total\": " + std::to_string(program_total(s, p)) +
            ", \"failed\": " + std::to_string(failed_count(p.records)) +
            ", \"not_run\": " + std::to_string(program_not_run(s, p)) + ", \"problem\": " + json_string(p.problem) +
            ",\n     \"program\": " + json_strings(p.args) + ", \"rerun\": " + json_string(shell_line(p.rerun)) +
            ",\n     \"slowest_seconds\": " + format_seconds(slowest != nullptr ? slowest->seconds : 0, 4) +
            ", \"largest_kib\": " + std::to_string(largest != nullptr ? largest->peak_kib : 0) +
            ", \"first_failed\": " + (first != nullptr ? json_string(first->name) : "null") +
-           ", \"groups\": " + groups_json(p.records) + ",\n     \"cases\": [" + cases +
-           (cases.empty() ? "]}" : "\n    ]}");
+           ", \"groups\": " + groups_json(s, p) + ",\n     \"cases\": [" + cases + (cases.empty() ? "]}" : "\n    ]}");
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::string session_json(const Session& s) {
                    ", \"reason\": " + json_string(k.reason) + "}";
     }
     int passing = 0;
-    for (const Program& p : s.programs) passing += program_passes(p) ? 1 : 0;
+    for (const Program& p : s.programs) passing += program_passes(s, p) ? 1 : 0;
     return "{\n  \"judge\": " + json_string("primora-judge " + s.version) +
            ",\n  \"reference\": " + json_string(VERSION_ID) + ",\n  \"seed\": " + std::to_string(s.seed) +
            ",\n  \"options\": {" + s.options_json + "},\n  \"box\": " + json_string(s.box) +

@@ -24,7 +24,7 @@ namespace primora {
 
 namespace {
 
-constexpr int MAX_RUNNING = 1024;
+constexpr int MAX_RUNNING = MAX_JOBS;
 
 // Leaders of the running cases' process groups, 0 for a free slot. Read by
 // the termination thread, so plain atomics; changed under fork_mutex().

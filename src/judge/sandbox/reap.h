@@ -8,6 +8,10 @@
 
 namespace primora {
 
+// The most cases that run at once: the largest -j, and the size of the
+// registry of running cases.
+constexpr int MAX_JOBS = 1024;
+
 // Makes the judge a child subreaper where the system has them, so that the
 // processes that escape a case's group come back to it to be swept.
 void become_subreaper();
