@@ -295,16 +295,16 @@ TEST_P(KernelTest, EngineMatchesThePortableKernel) {
     }
 }
 
-// A kernel's small scan of a word below SMALL_WORD_LIMIT against the
+// A kernel's small scan of a word against the
 // portable scalar one, each finished by the table where it left a word below
 // its limit: the same primes and exponents and the same word left, and a
 // stop before the end only where that word is 1 or a prime, from several
-// starts, on words below and above 2^32 with small primes to every power,
+// starts, on words of every length with small primes to every power,
 // with the largest small prime, and with primes just above the small ones.
 TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
     if (kernel().scan_small_word == nullptr) GTEST_SKIP() << kernel().name << " has no small scan of its own";
     std::mt19937_64 rng(22);
-    const u64 top = SMALL_WORD_LIMIT - 1;
+    const u64 top = UINT64_MAX;
     std::vector<u64> words = {1,
                               3,
                               65537,
@@ -322,24 +322,23 @@ TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
                               top - 2,
                               u64{4294967291} * 255};
     for (int round = 0; round < 20000; ++round) {
-        // Below 2^32 in every other round, up to the limit in the others.
-        const u64 bound = round % 4 < 2 ? UINT32_MAX : top;
+        // Below 2^32, 2^40 and 2^64 in turn.
+        const u64 bound = round % 6 < 2 ? UINT32_MAX : round % 6 < 4 ? (u64{1} << 40) - 1 : top;
         u64 w = (rng() % bound) | 1;
         if (round % 2 == 1) {
             // A product of small primes, to a random power, and a rest.
             w = 1;
             for (int k = 0; k < 8; ++k) {
                 const u64 q = odd_prime(static_cast<int>(rng() % 528));
-                if (w * q > bound) break;
+                if (w > bound / q) break;
                 w *= q;
             }
             const u64 rest = (rng() % (bound / w)) | 1;
-            w *= w * rest > bound ? rest - 2 : rest;
+            w *= rest > bound / w ? rest - 2 : rest;
         }
         words.push_back(w);
     }
     for (const u64 w : words) {
-        ASSERT_LT(w, SMALL_WORD_LIMIT);
         for (const int from : {0, 8, 16, 24, 264, 512}) {
             SCOPED_TRACE(::testing::Message() << w << " from " << from);
             FactorList plain{};

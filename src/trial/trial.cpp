@@ -327,9 +327,11 @@ bool split_word(u64& x, u64 p, FactorList& found) {
     int parts = 0;
     part[parts++] = x;
     int budget = RHO_BUDGET;
-    while (parts > 0) {
+    // x itself is known to be composite; of the parts, those above p^2 are
+    // mostly composite too, and base 2 alone tells most composites.
+    for (bool composite = true; parts > 0; composite = false) {
         const u64 m = part[--parts];
-        if (m < p * p || is_prime_word(m)) {
+        if (!composite && (m < p * p || (!is_composite_to_base_2(m) && is_prime_word(m)))) {
             if (m < static_cast<u64>(TRIAL_LIMIT) && x % m == 0) x = divide_out_word(x, m, found);
             continue;
         }
@@ -351,7 +353,7 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     bool settled = false;  // x is 1 or a prime
     if (x >= SMALL_TABLE_LIMIT && b * kernel.block_primes < SMALL_SCAN_END) {
         int stop = 0;
-        if (kernel.scan_small_word != nullptr && x < SMALL_WORD_LIMIT) {
+        if (kernel.scan_small_word != nullptr) {
             stop = kernel.scan_small_word(x, b * kernel.block_primes, SMALL_SCAN_END, found);
         } else {
             stop = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found);

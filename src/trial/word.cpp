@@ -227,6 +227,11 @@ u64 brent_search(const Montgomery& m, u64 c0, int& budget) {
 
 }  // namespace
 
+bool is_composite_to_base_2(u64 n) {
+    static constexpr u64 BASE_2[] = {2};
+    return !passes_bases(Montgomery(n), BASE_2);
+}
+
 bool is_prime_word(u64 n) {
     if (n < 2) return false;
     if (n % 2 == 0) return n == 2;
