@@ -58,42 +58,43 @@ char* put(char* p, const char (&s)[N]) {
     return p + N - 1;
 }
 
-/* Decimal texts of the numbers below 1,024, made by the compiler: the text
-   of v in the low bytes of word v, first character lowest, and its length
-   in the top byte. Every exponent and the most frequent primes are written
-   with one load and one store of the word, and no division. Larger numbers
-   take the three pairs of their six digits from a table of the hundred pairs
-   "00" .. "99" (as in Alexandrescu's "Three Optimization Tips for C++",
-   2012) into one word, which a shift by the leading zeros takes to the
-   front. Either way eight bytes are stored; the caller has room for them. */
-constexpr std::uint32_t SHORT_TEXTS = 1024;
+/* Decimal texts of the numbers below 1,000, made by the compiler: the text
+   of v in the bytes of word v, first character lowest, up to three. Every
+   exponent and the most frequent primes are written with one load and one
+   store of the word, and no division; the length takes two comparisons.
+   Larger numbers take the three pairs of their six digits from a table of
+   the hundred pairs "00" .. "99" (as in Alexandrescu's "Three Optimization
+   Tips for C++", 2012) into one word, which a shift by the leading zeros
+   takes to the front. Either way eight bytes are stored; the caller has
+   room for them. */
+constexpr std::uint32_t SHORT_TEXTS = 1000;
 constexpr std::uint32_t DECIMAL_LIMIT = 1000000;
-static_assert(static_cast<std::uint32_t>(TRIAL_LIMIT) <= DECIMAL_LIMIT, "every prime has a decimal text");
 static_assert(MAX_DIGITS * 10 / 3 < static_cast<int>(SHORT_TEXTS), "every exponent has a short text");
+static_assert(static_cast<std::uint32_t>(TRIAL_LIMIT) <= DECIMAL_LIMIT, "every prime has a decimal text");
 
 struct ShortTexts {
-    std::uint64_t word[SHORT_TEXTS];
+    std::uint32_t word[SHORT_TEXTS];
 };
 
 constexpr ShortTexts make_short_texts() {
     ShortTexts t{};
     for (std::uint32_t v = 0; v < SHORT_TEXTS; ++v) {
-        std::uint64_t length = 0;
-        std::uint64_t text = 0;
+        std::uint32_t text = 0;
         for (std::uint32_t rest = v;; rest /= 10) {
             // The next digit in front of those so far.
             text = text << 8 | ('0' + rest % 10);
-            ++length;
             if (rest < 10) break;
         }
-        t.word[v] = text | length << 56;
+        t.word[v] = text;
     }
     return t;
 }
 
 constexpr ShortTexts SHORT_TEXT = make_short_texts();
-static_assert(SHORT_TEXT.word[1023] == ('1' | '0' << 8 | '2' << 16 | '3' << 24 | std::uint64_t{4} << 56),
-              "first character lowest, length on top");
+static_assert(SHORT_TEXT.word[987] == ('9' | '8' << 8 | '7' << 16), "first character lowest");
+
+// The length of the text of v < SHORT_TEXTS.
+int short_length(std::uint32_t v) { return 1 + static_cast<int>(v >= 10) + static_cast<int>(v >= 100); }
 
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -118,9 +119,8 @@ void store_word(char* p, std::uint64_t word) {
 char* put_decimal(char* p, std::uint32_t v) {
     assert(v < DECIMAL_LIMIT);
     if (v < SHORT_TEXTS) {
-        const std::uint64_t word = SHORT_TEXT.word[v];
-        store_word(p, word);
-        return p + (word >> 56);
+        store_word(p, SHORT_TEXT.word[v]);
+        return p + short_length(v);
     }
     const int length = 4 + static_cast<int>(v >= 10000) + static_cast<int>(v >= 100000);
     store_word(
@@ -158,10 +158,9 @@ char* write_report(DigitArray& a, char* p, const FactorTexts& texts) {
         p = put_decimal(p, static_cast<std::uint32_t>(found.item[i].prime));
         // "^k" is written always and kept from k = 2 on.
         const auto exponent = static_cast<std::uint32_t>(found.item[i].exponent);
-        const std::uint64_t word = SHORT_TEXT.word[exponent];
         *p = '^';
-        store_word(p + 1, word);
-        p += exponent > 1 ? 1 + (word >> 56) : 0;
+        store_word(p + 1, SHORT_TEXT.word[exponent]);
+        p += exponent > 1 ? 1 + short_length(exponent) : 0;
     }
     if (number_is_one(a) == 0) {
         // The rest has no factor below the limit. It is written as "1 x R",

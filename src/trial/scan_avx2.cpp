@@ -189,6 +189,32 @@ int scan_word(u64 x, int b, int end, unsigned& lanes) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// The constants of that test for the small primes, one column each.
+struct SmallLanes {
+    alignas(32) u32 inverse[SMALL_PRIME_COUNT];  // p^-1 mod 2^32
+    alignas(32) u32 bound[SMALL_PRIME_COUNT];    // floor((2^32 - 1) / p)
+    alignas(32) u32 power16[SMALL_PRIME_COUNT];  // 2^16 mod p, and so on
+    alignas(32) u32 power24[SMALL_PRIME_COUNT];
+    alignas(32) u32 power32[SMALL_PRIME_COUNT];
+    alignas(32) u32 power48[SMALL_PRIME_COUNT];
+};
+
+constexpr SmallLanes make_small_lanes() {
+    SmallLanes t{};
+    for (int k = 0; k < SMALL_PRIME_COUNT; ++k) {
+        const u64 p = SMALL_PRIMES.prime[k];
+        t.inverse[k] = static_cast<u32>(SMALL_PRIMES.inverse[k]);
+        t.bound[k] = static_cast<u32>(UINT32_MAX / p);
+        t.power16[k] = static_cast<u32>((u64{1} << 16) % p);
+        t.power24[k] = static_cast<u32>((u64{1} << 24) % p);
+        t.power32[k] = static_cast<u32>((u64{1} << 32) % p);
+        t.power48[k] = static_cast<u32>((u64{1} << 48) % p);
+    }
+    return t;
+}
+
+constexpr SmallLanes SMALL_LANES = make_small_lanes();
+
 // Words below 2^32, below 2^40, and any word.
 enum WordSize : int { WORD_32, WORD_40, WORD_64 };
 
@@ -215,7 +241,7 @@ template <int SIZE>
 
 template <int SIZE>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i divides(const WordPieces<SIZE>& w, int k) {
-    const SmallPrimes& t = SMALL_PRIMES;
+    const SmallLanes& t = SMALL_LANES;
     __m256i y = w.low;
     if constexpr (SIZE == WORD_40) {
         y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[0], column(&t.power24[k])));
@@ -224,8 +250,8 @@ template <int SIZE>
         y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[1], column(&t.power32[k])));
         y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[2], column(&t.power48[k])));
     }
-    const __m256i v = _mm256_mullo_epi32(y, column(&t.inverse32[k]));
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(v, column(&t.bound32[k])), v);
+    const __m256i v = _mm256_mullo_epi32(y, column(&t.inverse[k]));
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(v, column(&t.bound[k])), v);
 }
 
 template <int SIZE>

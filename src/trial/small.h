@@ -21,10 +21,8 @@ constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
    2^64 and maps the multiples of p onto 0 .. floor((2^64 - 1) / p), so p | x
    exactly when x p^-1 mod 2^64 <= floor((2^64 - 1) / p); and an exact
    division is one multiplication by p^-1. A batch of PRIMES_PER_BATCH primes
-   is tested at a time with no branch between them. Below 2^32 the same
-   holds with p^-1 mod 2^32 and floor((2^32 - 1) / p); a vector kernel takes
-   longer words there through powers of two mod p. Built by the
-   compiler, with a sieve far below its evaluation limits. */
+   is tested at a time with no branch between them. Built by the compiler,
+   with a sieve far below its evaluation limits. */
 constexpr int SMALL_SIEVE_LIMIT = 3810;
 static_assert(SMALL_PRIME_COUNT % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0, "batches and groups end together");
 
@@ -32,14 +30,6 @@ struct SmallPrimes {
     std::uint64_t prime[SMALL_PRIME_COUNT];
     std::uint64_t inverse[SMALL_PRIME_COUNT];
     std::uint64_t bound[SMALL_PRIME_COUNT];
-    // The same test within 32 bits, and 2^16, 2^24, 2^32 and 2^48 mod p,
-    // for a vector kernel.
-    alignas(32) std::uint32_t inverse32[SMALL_PRIME_COUNT];
-    alignas(32) std::uint32_t bound32[SMALL_PRIME_COUNT];
-    alignas(32) std::uint32_t power16[SMALL_PRIME_COUNT];
-    alignas(32) std::uint32_t power24[SMALL_PRIME_COUNT];
-    alignas(32) std::uint32_t power32[SMALL_PRIME_COUNT];
-    alignas(32) std::uint32_t power48[SMALL_PRIME_COUNT];
 };
 
 constexpr SmallPrimes make_small_primes() {
@@ -53,12 +43,6 @@ constexpr SmallPrimes make_small_primes() {
         t.prime[n] = p;
         t.inverse[n] = inverse_mod_2_64(p);
         t.bound[n] = UINT64_MAX / p;
-        t.inverse32[n] = static_cast<std::uint32_t>(t.inverse[n]);
-        t.bound32[n] = static_cast<std::uint32_t>(UINT32_MAX / p);
-        t.power16[n] = static_cast<std::uint32_t>((std::uint64_t{1} << 16) % p);
-        t.power24[n] = static_cast<std::uint32_t>((std::uint64_t{1} << 24) % p);
-        t.power32[n] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % p);
-        t.power48[n] = static_cast<std::uint32_t>((std::uint64_t{1} << 48) % p);
         ++n;
     }
     return t;
