@@ -37,6 +37,18 @@ struct Computed {
     }
 };
 
+// Appends the decimal digits of v: the table is computed at start-up in
+// some builds, so this is kept cheaper than a string per number.
+void put_decimal(std::string& text, std::uint32_t v) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) text += digits[--n];
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> odd_primes_below(int limit) {
@@ -106,15 +118,16 @@ void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactor
 void build_factor_texts(const SmallFactorTable& table, std::vector<std::uint32_t>& start, std::string& text) {
     start.assign(FACTOR_TEXT_LIMIT + 1, 0);
     text.clear();
+    text.reserve(static_cast<std::size_t>(FACTOR_TEXT_LIMIT) * 12);
     const std::vector<std::uint32_t> odd = odd_primes_below(1 << 8);
     for (std::uint32_t n = 2; n < static_cast<std::uint32_t>(FACTOR_TEXT_LIMIT); ++n) {
         start[n] = static_cast<std::uint32_t>(text.size());
         auto item = [&](std::uint32_t p, int k) {
             if (start[n] != text.size()) text += " x ";
-            text += std::to_string(p);
+            put_decimal(text, p);
             if (k > 1) {
                 text += '^';
-                text += std::to_string(k);
+                put_decimal(text, static_cast<std::uint32_t>(k));
             }
         };
         const int twos = std::countr_zero(n);
