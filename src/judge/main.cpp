@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,7 @@
 #include "assignment.h"
 #include "judge/cases/cases.h"
 #include "judge/cli/options.h"
-#include "judge/grading/entries.h"
+#include "judge/grading/build.h"
 #include "judge/grading/pool.h"
 #include "judge/grading/session.h"
 #include "judge/output/console.h"
@@ -38,7 +37,6 @@
 #include "judge/sandbox/compile.h"
 #include "judge/sandbox/helper.h"
 #include "judge/sandbox/judge_process.h"
-#include "judge/sandbox/program.h"
 #include "judge/sandbox/reap.h"
 
 #ifndef PRIMORA_VERSION
@@ -192,113 +190,6 @@ bool show_case(std::size_t, const std::string& text) {
     return !shown || put(text);
 }
 
-// The rerun lines of one program: the options, then --case NAME where one
-// case is repeated, then the program.
-void set_reruns(Program& p, const std::vector<std::string>& target, const std::string& judge) {
-    p.rerun_head = rerun_words(judge, options, session.seed, false);
-    p.rerun_target = target;
-    p.rerun = session.class_mode ? p.rerun_head : rerun_words(judge, options, session.seed, true);
-    for (const std::string& name : options.case_names) {
-        p.rerun.emplace_back("--case");
-        p.rerun.push_back(name);
-    }
-    p.rerun.insert(p.rerun.end(), target.begin(), target.end());
-}
-
-// The one program of a run without --class. Returns 0, or 2 with the
-// reason on stderr.
-int find_program(const std::string& judge) {
-    const std::string& given = options.program[0];
-    std::string path;
-    std::string message;
-    if (locate_program(given, path, message) != 0) {
-        std::fprintf(stderr, "primora-judge: %s\n", printable(message).c_str());
-        return 2;
-    }
-    Program p;
-    std::string reason;
-    // Named as a class names it: by its file's name.
-    const Found found = find_entry(full_path(path), given.substr(given.rfind('/') + 1),
-                                   EntryRules{options.compile, options.entry, ""}, p, reason);
-    if (found == Found::SKIPPED) {
-        std::fprintf(stderr, "primora-judge: cannot judge %s: %s\n", printable(given).c_str(),
-                     printable(reason).c_str());
-        return 2;
-    }
-    if (found == Found::CANNOT_START) p.status = ProgramStatus::CANNOT_START;
-    // A program started as it is gets argv[0] as given.
-    if (p.sources.empty() && p.args.size() == 1 && p.path == full_path(path)) p.args[0] = given;
-    p.args.insert(p.args.end(), options.program.begin() + 1, options.program.end());
-    p.save_dir = options.save_dir;
-    std::vector<std::string> target;
-    if (given[0] == '-') target.emplace_back("--");
-    target.insert(target.end(), options.program.begin(), options.program.end());
-    session.programs.push_back(std::move(p));
-    set_reruns(session.programs.back(), target, judge);
-    return 0;
-}
-
-// The programs of --class DIR. Returns 0, or 2 with the reason on stderr.
-int find_class(const std::string& judge) {
-    char resolved[PATH_MAX];
-    if (realpath(options.class_dir.c_str(), resolved) == nullptr) {
-        std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", printable(options.class_dir).c_str(),
-                     std::strerror(errno));
-        return 2;
-    }
-    const EntryRules rules{options.compile, options.entry, resolved};
-    if (const int error = list_class(resolved, rules, session.programs, session.skipped); error != 0) {
-        std::fprintf(stderr, "primora-judge: cannot read %s: %s\n", printable(options.class_dir).c_str(),
-                     std::strerror(error));
-        return 2;
-    }
-    if (session.programs.empty()) {
-        std::fprintf(stderr, "primora-judge: no programs in %s\n", printable(options.class_dir).c_str());
-        for (const Skipped& k : session.skipped) {
-            std::fprintf(stderr, "  skipped %s: %s\n", printable(k.name).c_str(), printable(k.reason).c_str());
-        }
-        return 2;
-    }
-    for (Program& p : session.programs) {
-        if (!options.save_dir.empty()) p.save_dir = options.save_dir + "/" + p.name;
-        set_reruns(p, {std::string(resolved) + "/" + p.name}, judge);
-    }
-    return 0;
-}
-
-// The cases of the run: built in, random, the files, or those --case names.
-// Returns 0, or 2 with the reason on stderr.
-int make_cases(const std::vector<Case>& files, int jobs) {
-    const bool with_random = !options.list || options.count_given || options.numbers_given || options.seed_given;
-    session.cases = builtin_cases();
-    if (with_random && options.case_names.empty()) {
-        const int instances = options.list && !options.count_given ? 0 : options.count;
-        const int numbers = options.list && !options.numbers_given ? 0 : options.numbers;
-        const Progress making(0);
-        making.show("making the random cases");
-        add_random_cases(session.seed, instances, numbers, jobs, session.cases);
-        making.clear();
-    }
-    for (const Case& c : files) {
-        session.cases.push_back(c);
-        session.cases.back().expected = reference_result(c.input);
-    }
-    if (!options.case_names.empty()) {
-        std::string unknown;
-        if (select_cases(options.case_names, session.cases, unknown) != 0) {
-            return usage_error("--case: no case is named '" + printable(unknown) +
-                               "' (primora-judge --list shows the names)");
-        }
-    }
-    for (const Case& c : session.cases) {
-        if (c.expected.status < 0) {
-            std::fputs("primora-judge: cannot run the reference: no memory or temporary files\n", stderr);
-            return 2;
-        }
-    }
-    return 0;
-}
-
 // Ends the judge as a closed pipe ends other tools: quietly, by SIGPIPE.
 [[noreturn]] void end_by_broken_pipe() {
     sweep_orphans();
@@ -330,7 +221,7 @@ int main(int argc, char** argv) {
     // Everything that can stop the run is found before any case runs.
     session.seed = options.seed_given ? options.seed : clock_seed();
     if (!options.list) {
-        const int found = session.class_mode ? find_class(argv[0]) : find_program(argv[0]);
+        const int found = find_programs(options, argv[0], session);
         if (found != 0) return found;
     }
     std::vector<Case> files;
@@ -374,7 +265,7 @@ int main(int argc, char** argv) {
         set_termination_cleanup(remove_box_folder);
         if (box_enabled() && !session.class_mode) warn_relative_arguments(options.program);
     }
-    if (const int made = make_cases(files, session.jobs); made != 0) return made;
+    if (const int made = make_cases(options, files, session.jobs, session); made != 0) return made;
     if (options.list) {
         for (const Case& c : session.cases) {
             if (!put(listed_case(c, options.verbose))) {
@@ -400,6 +291,12 @@ int main(int argc, char** argv) {
     session.verbose = options.verbose;
     on_termination(report_interrupted);
 
+    // A program that cannot start is told so before any header.
+    if (!session.class_mode && session.programs[0].status == ProgramStatus::CANNOT_START) {
+        std::fprintf(stderr, "primora-judge: %s", printable(session.programs[0].problem, true).c_str());
+        finished = true;
+        return write_files() != 0 ? 2 : 3;
+    }
     put(header_text(session));
     if (const int box_error = compile_programs(session); box_error != 0) {
         std::fprintf(stderr, "primora-judge: %s\n", box_error_text(box_error).c_str());
@@ -415,14 +312,15 @@ int main(int argc, char** argv) {
     sweep_orphans();
 
     const std::lock_guard<std::mutex> lock(session.mutex);
+    // A report that could not be written stopped the run: its files say so.
+    if (stdout_gone) session.interrupted = true;
     if (broken_pipe) {
-        session.interrupted = true;
         finished = true;
         write_files();
         end_by_broken_pipe();
     }
     if (!session.class_mode && session.programs[0].status == ProgramStatus::CANNOT_START) {
-        std::fprintf(stderr, "primora-judge: %s\n", printable(session.programs[0].problem, true).c_str());
+        std::fprintf(stderr, "primora-judge: %s", printable(session.programs[0].problem, true).c_str());
     }
     const int status = finish_report();
     return status != 0 ? status : session_status(session);

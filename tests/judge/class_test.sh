@@ -151,6 +151,17 @@ grep -q '^interrupted: class of 2 programs, seed [0-9]*: 1 passed every case, [0
     grep -q 'name="interrupted" value="true"' "$work/slow.xml" ||
     fail "an interrupted class: $(tail -n 5 "$work/out")"
 
+# Every JSON written, the interrupted one too, parses, and one program's
+# record has the shape of a class's.
+if [ -n "$python" ]; then
+    for json in class folders slow; do
+        "$python" -c 'import json, sys; d = json.load(open(sys.argv[1])); p = d["programs"][0]
+assert {"options", "interrupted", "box", "judge", "reference", "skipped"} <= d.keys(), d.keys()
+assert {"name", "status", "passed", "total", "not_run", "problem", "rerun", "groups", "cases"} <= p.keys(), p.keys()' \
+            "$work/$json.json" || fail "$json.json: not the JSON of a session"
+    done
+fi
+
 # Usage errors.
 for args in "--compile 'cc -o {out}' --class $class" "--compile 'cc -o{out} {src}' --class $class" \
     "--class $work/none" "--class $class $primora"; do

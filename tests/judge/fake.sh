@@ -22,6 +22,8 @@ case $1 in
     long-rest) "$PRIMORA" | sed -E 's/^(.* )?1 x [0-9]([0-9]{19,})$/\11 x \2/'; exit "${PIPESTATUS[0]}" ;;
     # reads past a NUL byte as if it were not there
     nul) tr -d '\000' | "$PRIMORA" ;;
+    # the rest item without its "1 x ", wherever it is
+    rest) "$PRIMORA" | sed -E 's/(^| x )1 x /\1/'; exit "${PIPESTATUS[0]}" ;;
     # wrong in the 189th line of output only: the long input's 95th number
     late) "$PRIMORA" | sed '189s/^/ /'; exit "${PIPESTATUS[0]}" ;;
     flood) exec yes ;;

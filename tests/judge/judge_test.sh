@@ -77,6 +77,8 @@ nul|1|FAIL a NUL byte inside a line|
 leak|1|actual killed by SIGABRT (memory limit 256 MiB was in effect)|--memory 256
 leak-small|0|warning: the long input took |--memory 0
 late|1|  input line 95: "718\n"|
+rest|1|FAIL the long input [reference's choice]|-v
+rest|1|[reference's choice]: the assignment leaves this open|
 TABLE
 
 [ -f "$work/saved/001-the-number-1.actual.stdout" ] || fail "--save wrote no files: $(ls "$work/saved")"

@@ -50,6 +50,8 @@ TEST(RerunWords, RepeatTheOptionsAndSurviveAShell) {
     EXPECT_EQ(again.compile[0].words, (std::vector<std::string>{"gcc", "-O2", "-o", "{out}", "{src}"}));
     EXPECT_EQ(shell_word("-x"), "-x");
     EXPECT_EQ(shell_word("it's"), "'it'\\''s'");
+    EXPECT_EQ(shell_word("x\x1b[2K'y"), "$'x\\x1b[2K\\'y'");
+    EXPECT_EQ(shell_word("Dvo\xc5\x99\xc3\xa1k \xe2\x80\xae"), "$'Dvo\xc5\x99\xc3\xa1k \\xe2\\x80\\xae'");
 }
 
 // Every number is checked against its range, with the range in the message.

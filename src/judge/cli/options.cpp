@@ -1,14 +1,14 @@
 // The judge's options as one table, parsed by getopt_long: long options
 // also as --name=value, short ones also with the value attached (-n5), every
 // number checked against the range that -h and the message give, and each
-// option written back once, for the rerun line and the JSON.
+// option written back once, for the rerun line and the JSON. The rows'
+// shape and their values' parsers are rows.h's, -h is usage.cpp's.
 
 #include "judge/cli/options.h"
+#include "judge/cli/rows.h"
 
 #include <getopt.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -19,59 +19,6 @@
 namespace primora {
 
 namespace {
-
-constexpr long long MAX_MIB = 1LL << 30;
-constexpr double MAX_SECONDS = 1e6;
-constexpr long long MAX_COUNT = 1000000;
-
-struct Row;
-using Setter = int (*)(const Row& row, const char* value, JudgeOptions& o, std::string& error);
-using Writer = void (*)(const Row& row, const JudgeOptions& o, std::vector<std::string>& words);
-using Json = std::string (*)(const JudgeOptions& o);
-
-struct Row {
-    const char* name;   // "--timeout", or "-n" for a short option alone
-    char letter;        // the short option, 0 for none
-    const char* value;  // the value's name in -h, nullptr for a flag
-    long long low;
-    long long high;
-    const char* help;  // -h's text; "%R" stands for the range
-    Setter set;
-    Writer rerun;      // nullptr: never in the rerun line
-    const char* json;  // the JSON member's name, nullptr for none
-    Json json_value;
-};
-
-bool parse_integer(const char* text, long long low, long long high, long long& value) {
-    if (text == nullptr || *text == '\0' || *text == '-' || *text == '+' || *text == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-    value = v;
-    return true;
-}
-
-bool parse_seconds(const char* text, double& value) {
-    if (text == nullptr || *text == '\0' || *text == '-' || *text == '+' || *text == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !(v > 0) || v > MAX_SECONDS) return false;
-    value = v;
-    return true;
-}
-
-int bad(const Row& row, const std::string& what, const char* value, std::string& error) {
-    error = "option " + std::string(row.name) + " needs " + what + ", not '" + value + "'";
-    return 2;
-}
-
-// The range as -h and the messages give it.
-std::string range_text(const Row& row) {
-    if (row.low == 0 && row.high == MAX_MIB) return "from 0 (no limit) to " + std::to_string(row.high);
-    return "from " + std::to_string(row.low) + " to " + std::to_string(row.high);
-}
 
 template <auto Member>
 int set_integer(const Row& row, const char* value, JudgeOptions& o, std::string& error) {
@@ -327,8 +274,6 @@ const Row ROWS[] = {
 };
 constexpr int ROW_COUNT = static_cast<int>(std::size(ROWS));
 
-bool is_long(const Row& row) { return row.name[1] == '-'; }
-
 // The options that name the files a run writes.
 bool is_file_row(const Row& row) {
     return row.set == set_text<&JudgeOptions::save_dir> || row.set == set_text<&JudgeOptions::json_file> ||
@@ -350,69 +295,19 @@ bool is_judge_option(const std::string& arg) {
     return false;
 }
 
-// -h's text of a row, wrapped at 100 columns after a column of 21.
-std::string usage_row(const Row& row) {
-    std::string head = "  ";
-    if (row.letter != 0 && is_long(row)) head += std::string{'-', row.letter} + ", ";
-    head += row.name;
-    if (row.value != nullptr) head += std::string(" ") + row.value;
-    std::string help = row.help;
-    if (const std::size_t at = help.find("%R"); at != std::string::npos) help.replace(at, 2, range_text(row));
-    constexpr std::size_t COLUMN = 21;
-    constexpr std::size_t WIDTH = 100;
-    std::string text = head.size() + 1 < COLUMN ? head + std::string(COLUMN - head.size(), ' ')
-                                                : head + "\n" + std::string(COLUMN, ' ');
-    std::size_t line = text.size() - text.rfind('\n') - 1;
-    if (text.find('\n') == std::string::npos) line = text.size();
-    std::size_t start = 0;
-    while (start < help.size()) {
-        std::size_t end = help.find(' ', start);
-        if (end == std::string::npos) end = help.size();
-        const std::size_t word = end - start;
-        if (line > COLUMN && line + 1 + word > WIDTH) {
-            text += "\n" + std::string(COLUMN, ' ');
-            line = COLUMN;
-        } else if (line > COLUMN) {
-            text += ' ';
-            ++line;
-        }
-        text.append(help, start, word);
-        line += word;
-        start = end + 1;
-    }
-    return text + "\n";
+}  // namespace
+
+const Row* option_rows(std::size_t& count) {
+    count = std::size(ROWS);
+    return ROWS;
 }
 
-}  // namespace
+bool is_long(const Row& row) { return row.name[1] == '-'; }
 
 std::vector<CompileRule> default_compile_rules() {
     const std::vector<std::string> c{"cc", "-std=c11", "-O2", "-Wall", "-o", "{out}", "{src}", "-lm"};
     const std::vector<std::string> cpp{"c++", "-std=c++17", "-O2", "-Wall", "-o", "{out}", "{src}"};
     return {{"c", c}, {"cc", cpp}, {"cpp", cpp}};
-}
-
-std::string judge_usage() {
-    std::string text =
-        "Usage: primora-judge [OPTIONS] [--] PROGRAM [ARG...]\n"
-        "       primora-judge [OPTIONS] --class DIR\n"
-        "Runs PROGRAM on the built-in edge cases, a long input, random instances, random numbers\n"
-        "and given files, and compares its standard output, standard error and exit status with\n"
-        "the reference's.\n"
-        "\n";
-    for (const Row& row : ROWS) text += usage_row(row);
-    text +=
-        "\n"
-        "PROGRAM is a program, a source, a script, or a folder that holds one of them (see --entry).\n"
-        "Sources are compiled first: *.c with 'cc -std=c11 -O2 -Wall -o {out} {src} -lm', *.cc and\n"
-        "*.cpp with 'c++ -std=c++17 -O2 -Wall -o {out} {src}'; --compile EXT='CMD' replaces one.\n"
-        "A *.py file runs through python3, and any file with a #! line through its interpreter,\n"
-        "with or without the executable bit. With --class, each subfolder of DIR is one student,\n"
-        "and every entry that is not graded is listed with the reason.\n"
-        "Options after PROGRAM are PROGRAM's arguments.\n"
-        "Exit status: 0 when every case passes (of every program with --class), 1 when a case\n"
-        "fails, 3 when a program does not compile or cannot start (3 wins over 1), 2 for a usage\n"
-        "error or a box that cannot be set up.\n";
-    return text;
 }
 
 int parse_judge_options(int argc, char** argv, JudgeOptions& options, std::string& error) {

@@ -203,7 +203,7 @@ std::string class_report(const Session& s) {
             not_run += program_not_run(s, p);
         }
         rows.push_back(row);
-        if (!program_passes(s, p)) reruns += "  " + printable(p.name) + ": " + printable(shell_line(p.rerun)) + "\n";
+        reruns += "  " + printable(p.name) + ": " + shell_line(p.rerun) + "\n";
     }
     std::string caption = "class of " + std::to_string(s.programs.size()) + " programs, seed " +
                           std::to_string(s.seed) + ": " + std::to_string(passing) + " passed every case";

@@ -170,7 +170,32 @@ std::string shell_word(std::string_view word) {
                std::string_view("_-./=:,+@%^").find(c) != std::string_view::npos;
     });
     if (plain) return std::string(word);
-    std::string quoted = "'";
+    std::string quoted(1, '$');
+    if (escaped(word, false, true) != word) {
+        // $'...', which bash, zsh and ksh read, so that no control byte
+        // reaches the terminal and the word still comes back whole.
+        quoted += '\'';
+        for (std::size_t i = 0; i < word.size();) {
+            const auto b = static_cast<unsigned char>(word[i]);
+            const std::size_t n = b >= 0x80 ? utf8_length(word, i) : 0;
+            if (n > 0 && !invisible_control(word, i, n)) {
+                quoted.append(word, i, n);
+                i += n;
+                continue;
+            }
+            if (word[i] == '\'' || word[i] == '\\') {
+                quoted += '\\';
+                quoted += word[i];
+            } else if (b < 0x20 || b >= 0x7F) {
+                append_hex(quoted, b);
+            } else {
+                quoted += word[i];
+            }
+            ++i;
+        }
+        return quoted + "'";
+    }
+    quoted.back() = '\'';
     for (const char c : word) {
         if (c == '\'') {
             quoted += "'\\''";

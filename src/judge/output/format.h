@@ -33,8 +33,8 @@ std::string xml_text(std::string_view text, bool in_attribute);
 // would take for a formula gets a leading apostrophe.
 std::string csv_field(std::string_view text);
 
-// A word as a POSIX shell reads it back: as it is when it is plain, else
-// between single quotes.
+// A word as a shell reads it back: as it is when it is plain, else between
+// single quotes, or as $'...' with \xNN where it holds control bytes.
 std::string shell_word(std::string_view word);
 // The words joined by spaces, each as shell_word() gives it.
 std::string shell_line(const std::vector<std::string>& words);

@@ -18,11 +18,7 @@ std::string attribute(const char* name, const std::string& value) {
 }
 
 // Seconds as the schema's SUREFIRE_TIME: digits, at most three decimals.
-std::string junit_seconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
+std::string junit_seconds(double seconds) { return format_seconds(seconds, 3); }
 
 // What differs, for the failure's type.
 std::string failure_type(const Verdict& v) {

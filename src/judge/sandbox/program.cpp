@@ -118,8 +118,9 @@ int launch_file(const std::string& path, const std::string& name, Launch& launch
         return 0;
     }
     if (extension == "py") {
-        std::string python;
-        if (find_program("python3", python) != 0) {
+        // The system's own where there is one: the box has /usr.
+        std::string python = "/usr/bin/python3";
+        if (access(python.c_str(), X_OK) != 0 && find_program("python3", python) != 0) {
             message = start + "no python3 in PATH to run it with";
             return 3;
         }
