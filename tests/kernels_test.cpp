@@ -15,10 +15,12 @@
 
 #include "support/decimal_text.h"
 #include "support/every_integer.h"
+#include "support/plain_division.h"
 #include "support/primes.h"
 #include "support/random_numbers.h"
 #include "support/results.h"
 #include "trial/kernels.h"
+#include "trial/small.h"
 #include "trial/word.h"
 
 namespace primora {
@@ -289,6 +291,79 @@ TEST_P(KernelTest, EngineMatchesThePortableKernel) {
                                                           kernel(), text));
         } else {
             EXPECT_EQ(engine(kernel(), text), engine(portable, text));
+        }
+    }
+}
+
+// A kernel's small scan of a word against the
+// portable scalar one, each finished by the table where it left a word below
+// its limit: the same primes and exponents and the same word left, and a
+// stop before the end only where that word is 1 or a prime, from several
+// starts, on words of every length with small primes to every power,
+// with the largest small prime, and with primes just above the small ones.
+TEST_P(KernelTest, SmallWordScanMatchesTheScalarScan) {
+    if (kernel().scan_small_word == nullptr) GTEST_SKIP() << kernel().name << " has no small scan of its own";
+    std::mt19937_64 rng(22);
+    const u64 top = UINT64_MAX;
+    std::vector<u64> words = {1,
+                              3,
+                              65537,
+                              3803,
+                              u64{3803} * 3803,
+                              u64{3803} * 3821,
+                              u64{3821} * 3823,
+                              u64{3} * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29,
+                              2147483647,
+                              4294967291,
+                              4294967295,
+                              4294967297,
+                              u64{3803} * 3803 * 3803 * 15,
+                              top,
+                              top - 2,
+                              u64{4294967291} * 255};
+    for (int round = 0; round < 20000; ++round) {
+        // Below 2^32, 2^40 and 2^64 in turn.
+        const u64 bound = round % 6 < 2 ? UINT32_MAX : round % 6 < 4 ? (u64{1} << 40) - 1 : top;
+        u64 w = (rng() % bound) | 1;
+        if (round % 2 == 1) {
+            // A product of small primes, to a random power, and a rest.
+            w = 1;
+            for (int k = 0; k < 8; ++k) {
+                const u64 q = odd_prime(static_cast<int>(rng() % 528));
+                if (w > bound / q) break;
+                w *= q;
+            }
+            const u64 rest = (rng() % (bound / w)) | 1;
+            w *= rest > bound / w ? rest - 2 : rest;
+        }
+        words.push_back(w);
+    }
+    for (const u64 w : words) {
+        for (const int from : {0, 8, 16, 24, 264, 512}) {
+            SCOPED_TRACE(::testing::Message() << w << " from " << from);
+            FactorList plain{};
+            FactorList fast{};
+            // The primes before the start are out of the word already.
+            u64 x = w;
+            for (int i = 0; i < from; ++i) {
+                while (x % odd_prime(i) == 0) x /= odd_prime(i);
+            }
+            u64 plain_x = x;
+            scan_small(plain_x, from, 528, plain);
+            u64 fast_x = x;
+            const bool fast_settled = kernel().scan_small_word(fast_x, from, 528, fast) < 528;
+            // Either scan may stop once the word is below the table's limit,
+            // after batches of its own length; the table then finishes it.
+            const bool fast_below = fast_x < SMALL_TABLE_LIMIT;
+            if (plain_x < SMALL_TABLE_LIMIT) factor_by_table(std::exchange(plain_x, 1), plain);
+            if (fast_below) factor_by_table(std::exchange(fast_x, 1), fast);
+            ASSERT_EQ(testing::factor_pairs(fast), testing::factor_pairs(plain));
+            ASSERT_EQ(fast_x, plain_x);
+            // A stop before the end says the word is 1 or a prime, unless the
+            // word fell below the small-value table's limit.
+            if (fast_settled && !fast_below) {
+                ASSERT_TRUE(fast_x == 1 || testing::prime_by_division(fast_x));
+            }
         }
     }
 }

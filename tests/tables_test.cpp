@@ -1,7 +1,8 @@
 // The trial-division tables against a sieve of their own: the primes of every
 // row, their count and the last one, and every per-row constant recomputed
 // from its definition, for the tables written at build time and for those the
-// builder computes at start-up; the same for the block table.
+// builder computes at start-up; the same for the block table, and the
+// small-value table and the factor lines against division.
 
 #include "trial/tables.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/primes.h"
@@ -108,6 +110,57 @@ TEST(BlockTable, ColumnsFollowFromTheirPrimes) {
                 for (int j = 0; j < PIECE_BITS; ++j) power = power * 2 % p;
             }
         }
+    }
+}
+
+// Every entry of the small-value table, written and computed, against the
+// smallest odd prime that divides its number, found by division.
+TEST(SmallFactorTable, NamesTheSmallestPrimeOfEveryOddNumber) {
+    std::vector<std::uint32_t> odd = testing::primes_below(1 << 8);
+    odd.erase(odd.begin());  // 2
+    ASSERT_EQ(odd.size(), static_cast<std::size_t>(SMALL_TABLE_PRIMES));
+    std::vector<std::uint8_t> expected(SMALL_TABLE_LIMIT / 2, 0);
+    for (std::uint32_t n = 9; n < SMALL_TABLE_LIMIT; n += 2) {
+        for (std::size_t i = 0; i < odd.size() && odd[i] * odd[i] <= n; ++i) {
+            if (n % odd[i] == 0) {
+                expected[n / 2] = static_cast<std::uint8_t>(i + 1);
+                break;
+            }
+        }
+    }
+    for (const SmallFactorTable* t : {&small_factor_table(), &computed_small_factor_table()}) {
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), t->index));
+        EXPECT_EQ(t->index[65521 / 2], 0) << "the largest prime below 2^16";
+        EXPECT_EQ(t->index[251 * 251 / 2], SMALL_TABLE_PRIMES) << "the square of the last prime";
+    }
+}
+
+// Every factor line, written and computed, against one made here by
+// division with every prime in turn, in the solver's format.
+TEST(FactorTexts, HoldTheFactorLineOfEveryNumber) {
+    std::string expected;
+    std::vector<std::uint32_t> start(FACTOR_TEXT_LIMIT + 1, 0);
+    const std::vector<std::uint32_t> primes = testing::primes_below(FACTOR_TEXT_LIMIT);
+    for (std::uint32_t n = 2; n < static_cast<std::uint32_t>(FACTOR_TEXT_LIMIT); ++n) {
+        start[n] = static_cast<std::uint32_t>(expected.size());
+        std::uint32_t x = n;
+        for (const std::uint32_t p : primes) {
+            int k = 0;
+            for (; x % p == 0; x /= p) ++k;
+            if (k == 0) continue;
+            if (start[n] != expected.size()) expected += " x ";
+            expected += std::to_string(p);
+            if (k > 1) expected += '^' + std::to_string(k);
+        }
+        expected += "\n";
+        ASSERT_LE(expected.size() - start[n], static_cast<std::size_t>(FACTOR_TEXT_SLACK)) << n;
+    }
+    start[FACTOR_TEXT_LIMIT] = static_cast<std::uint32_t>(expected.size());
+    EXPECT_EQ(expected.substr(start[360], start[361] - start[360]), "2^3 x 3^2 x 5\n");
+    for (const FactorTexts* t : {&factor_texts(), &computed_factor_texts()}) {
+        ASSERT_TRUE(std::equal(start.begin(), start.end(), t->start));
+        EXPECT_EQ(std::string(t->text, expected.size()), expected);
+        EXPECT_EQ(std::string(t->text + expected.size(), FACTOR_TEXT_SLACK), std::string(FACTOR_TEXT_SLACK, '\0'));
     }
 }
 

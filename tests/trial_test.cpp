@@ -19,6 +19,7 @@
 #include "support/primes.h"
 #include "support/random_numbers.h"
 #include "support/results.h"
+#include "trial/tables.h"
 #include "trial/word.h"
 
 namespace primora {
@@ -226,6 +227,22 @@ TEST(TrialDivideWord, MatchesDivisionOnPowersPseudoprimesAndRests) {
                          u128{939002268264650143}, u128{937615151750601607}, u128{903005196257316637}}) {
         expect_like_division(n);
     }
+}
+
+// Where the cofactor falls below the small-value table's limit, or just
+// above it: after small primes, after a scan of several words, and with a
+// prime near TRIAL_LIMIT or a rest above it behind factors.
+TEST(TrialDivideWord, MatchesDivisionWhereTheTableFinishes) {
+    const u128 big = u128{7919} * 7919 * 7919 * 7919 * 7919 * 7919;  // above 2^64
+    const u128 before[] = {1, 2, 8 * 3, 3 * 5 * 7 * 11 * 13, u128{3803} * 3803, u128{3793} * 3803 * 1021, big};
+    const u128 tails[] = {1,           3,      251,     251 * 251, 257,         255 * 257, 65521,    65537,
+                          1021 * 1021, 999983, 1000003, 1022653,   7927 * 7933, 1000001,   2 * 32749};
+    for (const u128 b : before) {
+        for (const u128 t : tails) expect_like_division(b * t);
+    }
+    std::mt19937_64 rng(43);
+    for (int round = 0; round < 2000; ++round)
+        expect_like_division(before[round % 7] * (rng() % (4 * SMALL_TABLE_LIMIT) + 1));
 }
 
 // The same shapes against the every-integer loop, with the digit arrays'

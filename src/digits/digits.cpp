@@ -33,23 +33,36 @@ DigitBuffer allocate_digit_array() {
 }
 
 int load_number_line(DigitArray& a, std::FILE* in, std::FILE* err) {
-    digit_count = 0;
+    // The digits go to a local array and their count to a local: neither can
+    // alias the stream, whose read position so stays in a register. The last
+    // eight digits are also kept in the bytes of a word, the last one lowest,
+    // which a short line stores as they are, least significant first.
+    std::int32_t read[MAX_DIGITS];
+    std::uint64_t last_eight = 0;
+    int n = 0;
     int c = getc_unlocked(in);
     while (is_digit(c)) {
-        if (digit_count == MAX_DIGITS) {
+        if (n == MAX_DIGITS) {
             // A 101st digit: the line cannot be stored, so it is wrong as it
             // stands, and nothing more of it is read.
             c = EOF;
             break;
         }
-        a.digit[digit_count++] = c - '0';
+        read[n++] = c - '0';
+        last_eight = last_eight << 8 | static_cast<std::uint64_t>(c - '0');
         c = getc_unlocked(in);
     }
-    if (c != '\n' || digit_count == 0) {
+    digit_count = n;
+    if (c != '\n' || n == 0) {
+        std::copy_n(read, n, a.digit);  // the digits stored so far
         std::fputs(MSG_BAD_INPUT, err);
         return RESULT_BAD_INPUT;
     }
-    reverse_digits(a);
+    if (n <= 8) {
+        for (int i = 0; i < 8; ++i) a.digit[i] = static_cast<std::int32_t>((last_eight >> (8 * i)) & 0xff);
+    } else {
+        for (int i = 0; i < n; ++i) a.digit[i] = read[n - 1 - i];
+    }
     return RESULT_OK;
 }
 

@@ -35,6 +35,7 @@
 #include "judge/output/texts.h"
 #include "judge/sandbox/box.h"
 #include "judge/sandbox/compile.h"
+#include "judge/sandbox/helper.h"
 #include "judge/sandbox/judge_process.h"
 #include "judge/sandbox/reap.h"
 
@@ -205,6 +206,8 @@ bool show_case(std::size_t, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Inside a box, started by bubblewrap: the helper that starts the program.
+    if (argc > 0 && std::strcmp(argv[0], BOX_HELPER_NAME) == 0) return box_helper_main(argc, argv);
     std::string error;
     if (parse_judge_options(argc, argv, options, error) != 0) return usage_error(error);
     if (options.help) return put(judge_usage()) ? 0 : 2;
@@ -253,7 +256,8 @@ int main(int argc, char** argv) {
     session.jobs = options.jobs > 0 ? options.jobs : processors();
     const BoxGuard box_guard;
     if (!options.list) {
-        const BoxSettings box{options.isolation, options.file_size_mib, options.env, session.jobs, options.processes};
+        BoxSettings box{options.isolation, options.file_size_mib, options.env, session.jobs, options.processes};
+        box.whole_required = session.class_mode;
         if (open_box(box, error) != 0) {
             std::fprintf(stderr, "primora-judge: %s\n", error.c_str());
             return 2;

@@ -41,7 +41,13 @@ struct ScanKernel {
     // The scan of the one-word x from block b on, before end; end when no
     // test fires.
     int (*scan_word)(std::uint64_t x, int b, int end, unsigned& lanes);
+    // Where the kernel has it (else null), scan_small of trial/small.h, with
+    // end a multiple of SMALL_WORD_BATCH.
+    int (*scan_small_word)(std::uint64_t& x, int i, int end, FactorList& found);
 };
+
+// The batch of the kernels' scan_small_word: two vectors of eight primes.
+constexpr int SMALL_WORD_BATCH = 16;
 
 // Every kernel of this build, the portable one first.
 std::span<const ScanKernel* const> scan_kernels();

@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "trial/kernels.h"
+#include "trial/small.h"
 
 namespace primora {
 
@@ -169,6 +170,124 @@ int scan_word(u64 x, int b, int end, unsigned& lanes) {
     return n.piece[0] == 0 ? scan_blocks<0>(n, b, end, lanes) : scan_blocks<1>(n, b, end, lanes);
 }
 
+/* The first small primes against a one-word x, sixteen at a time: the
+   multiply-and-compare of Granlund and Montgomery (1994) in 32-bit lanes.
+   Multiplication by p^-1 mod 2^32 permutes the 32-bit words and maps the
+   multiples of p onto 0 .. B = floor((2^32 - 1) / p), so p divides a word
+   y < 2^32 exactly when v = y p^-1 mod 2^32 <= B; _mm256_mullo_epi32 gives
+   eight v at once, and min(v, B) == v is the unsigned comparison that AVX2
+   lacks. A word of 32 bits or more is first taken below 2^32 mod each p, as
+   the block scan does with longer numbers, from pieces and the powers of
+   two at which they stand, mod p (every p < 3,803 < 2^12):
+   - below 2^40, x = h 2^24 + l with l < 2^24 and h < 2^16, and
+     y = h (2^24 mod p) + l < 2^28 + 2^24;
+   - above, x = x_3 2^48 + x_2 2^32 + x_1 2^16 + x_0 in 16-bit pieces, and
+     y = x_0 + sum x_i (2^(16 i) mod p) < 2^16 + 3 2^28.
+   Either way y == x (mod p). Three instructions test eight primes (five or
+   nine above 2^32), where the 64-bit scalar scan takes three for each. */
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i column(const u32* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The constants of that test for the small primes, one column each.
+struct SmallLanes {
+    alignas(32) u32 inverse[SMALL_PRIME_COUNT];  // p^-1 mod 2^32
+    alignas(32) u32 bound[SMALL_PRIME_COUNT];    // floor((2^32 - 1) / p)
+    alignas(32) u32 power16[SMALL_PRIME_COUNT];  // 2^16 mod p, and so on
+    alignas(32) u32 power24[SMALL_PRIME_COUNT];
+    alignas(32) u32 power32[SMALL_PRIME_COUNT];
+    alignas(32) u32 power48[SMALL_PRIME_COUNT];
+};
+
+constexpr SmallLanes make_small_lanes() {
+    SmallLanes t{};
+    for (int k = 0; k < SMALL_PRIME_COUNT; ++k) {
+        const u64 p = SMALL_PRIMES.prime[k];
+        t.inverse[k] = static_cast<u32>(SMALL_PRIMES.inverse[k]);
+        t.bound[k] = static_cast<u32>(UINT32_MAX / p);
+        t.power16[k] = static_cast<u32>((u64{1} << 16) % p);
+        t.power24[k] = static_cast<u32>((u64{1} << 24) % p);
+        t.power32[k] = static_cast<u32>((u64{1} << 32) % p);
+        t.power48[k] = static_cast<u32>((u64{1} << 48) % p);
+    }
+    return t;
+}
+
+constexpr SmallLanes SMALL_LANES = make_small_lanes();
+
+// Words below 2^32, below 2^40, and any word.
+enum WordSize : int { WORD_32, WORD_40, WORD_64 };
+
+// x in pieces, as the lanes take them: the low piece and those above it.
+template <int SIZE>
+struct WordPieces {
+    __m256i low;
+    __m256i high[3];
+};
+
+template <int SIZE>
+[[gnu::target("avx2"), gnu::always_inline]] inline void split_word(u64 x, WordPieces<SIZE>& w) {
+    auto lanes = [](u64 v) { return static_cast<int>(static_cast<u32>(v)); };
+    if constexpr (SIZE == WORD_32) {
+        w.low = _mm256_set1_epi32(lanes(x));
+    } else if constexpr (SIZE == WORD_40) {
+        w.low = _mm256_set1_epi32(lanes(x & 0xffffffU));
+        w.high[0] = _mm256_set1_epi32(lanes(x >> 24));
+    } else {
+        w.low = _mm256_set1_epi32(lanes(x & 0xffffU));
+        for (int i = 0; i < 3; ++i) w.high[i] = _mm256_set1_epi32(lanes((x >> (16 * (i + 1))) & 0xffffU));
+    }
+}
+
+template <int SIZE>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i divides(const WordPieces<SIZE>& w, int k) {
+    const SmallLanes& t = SMALL_LANES;
+    __m256i y = w.low;
+    if constexpr (SIZE == WORD_40) {
+        y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[0], column(&t.power24[k])));
+    } else if constexpr (SIZE == WORD_64) {
+        y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[0], column(&t.power16[k])));
+        y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[1], column(&t.power32[k])));
+        y = _mm256_add_epi32(y, _mm256_mullo_epi32(w.high[2], column(&t.power48[k])));
+    }
+    const __m256i v = _mm256_mullo_epi32(y, column(&t.inverse[k]));
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(v, column(&t.bound[k])), v);
+}
+
+template <int SIZE>
+[[gnu::target("avx2")]] int scan_small_words(u64& x, int i, int end, FactorList& found) {
+    static_assert(SMALL_WORD_BATCH == 16 && SMALL_PRIME_COUNT % SMALL_WORD_BATCH == 0, "two vectors a batch");
+    static_assert(SMALL_PRIME_COUNT <= 528, "every small prime below 2^12");
+    const SmallPrimes& t = SMALL_PRIMES;
+    WordPieces<SIZE> w;
+    split_word(x, w);
+    for (i -= i % SMALL_WORD_BATCH; i < end; i += SMALL_WORD_BATCH) {
+        if (t.prime[i] * t.prime[i] > x) break;
+        const __m256i first = divides(w, i);
+        const __m256i second = divides(w, i + 8);
+        const __m256i any = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(any, any) != 0) continue;
+        unsigned hits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(first))) |
+                        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(second))) << 8;
+        // The primes that divide x still divide it once the others are out.
+        for (; hits != 0; hits &= hits - 1) {
+            const int k = i + std::countr_zero(hits);
+            int e = 0;
+            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
+            add_factor(found, t.prime[k], e);
+        }
+        if (x < SMALL_TABLE_LIMIT) return i + SMALL_WORD_BATCH;
+        split_word(x, w);
+    }
+    return i;
+}
+
+int scan_small_word(u64& x, int i, int end, FactorList& found) {
+    if (x <= UINT32_MAX) return scan_small_words<WORD_32>(x, i, end, found);
+    if (x < u64{1} << 40) return scan_small_words<WORD_40>(x, i, end, found);
+    return scan_small_words<WORD_64>(x, i, end, found);
+}
+
 u32 prime(int i) { return i < ODD_PRIME_COUNT ? block_table().column[BLOCK_PRIME][i] : 0; }
 
 bool supported() {
@@ -178,6 +297,7 @@ bool supported() {
 
 }  // namespace
 
-const ScanKernel AVX2_SCAN_KERNEL = {"AVX2", BLOCK_PRIMES, BLOCK_COUNT, true, supported, prime, scan_limbs, scan_word};
+const ScanKernel AVX2_SCAN_KERNEL = {"AVX2", BLOCK_PRIMES, BLOCK_COUNT, true,           supported,
+                                     prime,  scan_limbs,   scan_word,   scan_small_word};
 
 }  // namespace primora

@@ -3,7 +3,9 @@
 // tables out and by builds that compute them once at start-up instead.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <iterator>
 #include <memory>
 
 #include "trial/tables.h"
@@ -34,6 +36,18 @@ struct Computed {
         view = {static_cast<int>(odd.size()), static_cast<int>(count), primes.data(), groups.data()};
     }
 };
+
+// Appends the decimal digits of v: the table is computed at start-up in
+// some builds, so this is kept cheaper than a string per number.
+void put_decimal(std::string& text, std::uint32_t v) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) text += digits[--n];
+}
 
 }  // namespace
 
@@ -87,6 +101,74 @@ void build_block_table(const std::vector<std::uint32_t>& odd, BlockTable& table)
     }
 }
 
+void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactorTable& table) {
+    std::fill(std::begin(table.index), std::end(table.index), std::uint8_t{0});
+    // Each odd prime marks its odd multiples from its square on, in
+    // increasing order, so the first mark of an entry is its smallest prime.
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+        const u64 p = odd[i];
+        if (p * p >= SMALL_TABLE_LIMIT) break;
+        assert(i < static_cast<std::size_t>(SMALL_TABLE_PRIMES));
+        for (u64 m = p * p; m < SMALL_TABLE_LIMIT; m += 2 * p) {
+            if (table.index[m / 2] == 0) table.index[m / 2] = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+}
+
+void build_factor_texts(const SmallFactorTable& table, std::vector<std::uint32_t>& start, std::string& text) {
+    start.assign(FACTOR_TEXT_LIMIT + 1, 0);
+    text.clear();
+    text.reserve(static_cast<std::size_t>(FACTOR_TEXT_LIMIT) * 12);
+    const std::vector<std::uint32_t> odd = odd_primes_below(1 << 8);
+    for (std::uint32_t n = 2; n < static_cast<std::uint32_t>(FACTOR_TEXT_LIMIT); ++n) {
+        start[n] = static_cast<std::uint32_t>(text.size());
+        auto item = [&](std::uint32_t p, int k) {
+            if (start[n] != text.size()) text += " x ";
+            put_decimal(text, p);
+            if (k > 1) {
+                text += '^';
+                put_decimal(text, static_cast<std::uint32_t>(k));
+            }
+        };
+        const int twos = std::countr_zero(n);
+        if (twos > 0) item(2, twos);
+        // Then each odd prime from the smallest, as the table names them.
+        for (std::uint32_t x = n >> twos; x > 1;) {
+            const std::uint8_t entry = table.index[x / 2];
+            const std::uint32_t p = entry != 0 ? odd[entry - 1] : x;
+            int k = 0;
+            for (; x % p == 0; x /= p) ++k;
+            item(p, k);
+        }
+        text += '\n';
+        assert(text.size() - start[n] <= static_cast<std::size_t>(FACTOR_TEXT_SLACK));
+    }
+    start[FACTOR_TEXT_LIMIT] = static_cast<std::uint32_t>(text.size());
+    text.append(FACTOR_TEXT_SLACK, '\0');
+}
+
+const FactorTexts& computed_factor_texts() {
+    static const struct Computed {
+        std::vector<std::uint32_t> start;
+        std::string text;
+        FactorTexts view{};
+        Computed() {
+            build_factor_texts(computed_small_factor_table(), start, text);
+            view = {start.data(), text.data()};
+        }
+    } computed;
+    return computed.view;
+}
+
+const SmallFactorTable& computed_small_factor_table() {
+    static const std::unique_ptr<SmallFactorTable> table = [] {
+        auto t = std::make_unique<SmallFactorTable>();
+        build_small_factor_table(odd_primes_below(1 << 8), *t);
+        return t;
+    }();
+    return *table;
+}
+
 const BlockTable& computed_block_table() {
     static const std::unique_ptr<BlockTable> table = [] {
         auto t = std::make_unique<BlockTable>();
@@ -103,6 +185,8 @@ const TrialTables& computed_trial_tables() {
 
 #ifdef PRIMORA_RUNTIME_TABLES
 const TrialTables& trial_tables() { return computed_trial_tables(); }
+const SmallFactorTable& small_factor_table() { return computed_small_factor_table(); }
+const FactorTexts& factor_texts() { return computed_factor_texts(); }
 #ifdef PRIMORA_AVX2_SCAN
 const BlockTable& block_table() { return computed_block_table(); }
 #endif

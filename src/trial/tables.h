@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "assignment.h"
@@ -133,6 +134,36 @@ struct BlockTable {
     alignas(64) std::uint32_t column[BLOCK_COLUMNS][COLUMN_LENGTH];
 };
 
+/* The small-value table: for each odd n below SMALL_TABLE_LIMIT, entry n / 2
+   is 0 when n is 1 or a prime, else i + 1 for the smallest prime factor of
+   n, the i-th odd prime (from 0: 3 is the 0th). A composite below 2^16 has a
+   prime factor below 2^8, and there are SMALL_TABLE_PRIMES odd primes below
+   2^8, so every entry fits a byte. The limit is kept low on purpose: the
+   table's 32 KiB stay in the first-level cache, where a larger table costs
+   a process more in first touches of its lines than it saves. */
+constexpr std::uint32_t SMALL_TABLE_LIMIT = std::uint32_t{1} << 16;
+constexpr int SMALL_TABLE_PRIMES = 53;  // the odd primes below 2^8, up to 251
+static_assert(SMALL_TABLE_PRIMES < 256 && SMALL_TABLE_LIMIT <= static_cast<std::uint32_t>(TRIAL_LIMIT),
+              "an entry is a byte, and every prime of the table's values lies below the limit");
+
+struct SmallFactorTable {
+    std::uint8_t index[SMALL_TABLE_LIMIT / 2];
+};
+
+/* The factor lines of the numbers 2 .. FACTOR_TEXT_LIMIT - 1 as the solver
+   writes them, line end included ("2^2 x 3\n" for 12): the line of n is
+   text[start[n] .. start[n + 1]). FACTOR_TEXT_SLACK bytes follow the last
+   line, and no line is longer, so a copy of that many bytes from the start
+   of any line stays inside the text. */
+constexpr int FACTOR_TEXT_LIMIT = 10000;
+constexpr int FACTOR_TEXT_SLACK = 32;
+static_assert(FACTOR_TEXT_LIMIT <= static_cast<int>(SMALL_TABLE_LIMIT), "the small-value table factors every line");
+
+struct FactorTexts {
+    const std::uint32_t* start;  // FACTOR_TEXT_LIMIT + 1 offsets; those of 0 and 1 are 0
+    const char* text;
+};
+
 // The one way to reach the tables: written out at build time, or computed
 // once at first use where the build asks for it (PRIMORA_RUNTIME_TABLES).
 const TrialTables& trial_tables();
@@ -144,6 +175,26 @@ const BlockTable& block_table();
 // The same tables computed in memory at the first call, with the builder
 // below; what trial_tables() returns under PRIMORA_RUNTIME_TABLES.
 const TrialTables& computed_trial_tables();
+
+// The small-value table, reached the same way (32 KiB).
+const SmallFactorTable& small_factor_table();
+
+// The small-value table computed in memory at the first call.
+const SmallFactorTable& computed_small_factor_table();
+
+// The small-value table from the odd primes (at least those below 2^8),
+// in increasing order.
+void build_small_factor_table(const std::vector<std::uint32_t>& odd, SmallFactorTable& table);
+
+// The factor lines, reached the same way (about 150 KiB).
+const FactorTexts& factor_texts();
+
+// The factor lines computed in memory at the first call.
+const FactorTexts& computed_factor_texts();
+
+// The factor lines from the small-value table: the offsets (start) and the
+// text, slack included.
+void build_factor_texts(const SmallFactorTable& table, std::vector<std::uint32_t>& start, std::string& text);
 
 // The odd primes below limit, in increasing order (a sieve of Eratosthenes).
 std::vector<std::uint32_t> odd_primes_below(int limit);

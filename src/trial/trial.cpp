@@ -9,6 +9,7 @@
 #include <cassert>
 
 #include "trial/kernels.h"
+#include "trial/small.h"
 #include "trial/tables.h"
 #include "trial/word.h"
 
@@ -22,6 +23,9 @@ using u64 = std::uint64_t;
 static_assert(MAX_FACTORS >= tables_detail::max_distinct_primes(),
               "a number of MAX_DIGITS digits has room for all its distinct primes");
 
+// Up to 19 digits make one word: 10^19 < 2^64.
+constexpr int WORD_DIGITS = 19;
+
 void normalize(Limbs& x) {
     while (x.n > 1 && x.w[x.n - 1] == 0) --x.n;
 }
@@ -34,7 +38,7 @@ void load_limbs(const DigitArray& a, Limbs& x) {
         // Up to 19 digits at a time: 10^19 < 2^64.
         u64 chunk = 0;
         u64 scale = 1;
-        for (int k = 0; k < 19 && i >= 0; ++k, --i) {
+        for (int k = 0; k < WORD_DIGITS && i >= 0; ++k, --i) {
             chunk = chunk * 10 + static_cast<u64>(a.digit[i]);
             scale *= 10;
         }
@@ -67,16 +71,20 @@ u32 divide_limbs(Limbs& x, u32 d) {
     return static_cast<u32>(r);
 }
 
+void store_word(u64 v, DigitArray& a) {
+    // Division by the constant 10 is a multiplication.
+    int count = 0;
+    do {
+        a.digit[count++] = static_cast<std::int32_t>(v % 10);
+        v /= 10;
+    } while (v != 0);
+    digit_count = count;
+}
+
 void store_digits(Limbs x, DigitArray& a) {
     int count = 0;
     if (x.n == 1) {
-        // One word: division by the constant 10 is a multiplication.
-        u64 v = x.w[0];
-        do {
-            a.digit[count++] = static_cast<std::int32_t>(v % 10);
-            v /= 10;
-        } while (v != 0);
-        digit_count = count;
+        store_word(x.w[0], a);
         return;
     }
     // Nine digits a division: 10^9 is the largest power of ten below 2^32.
@@ -92,12 +100,6 @@ void store_digits(Limbs x, DigitArray& a) {
         if (last) break;
     }
     digit_count = count;
-}
-
-void add_factor(FactorList& found, u64 prime, int exponent) {
-    // A number of MAX_DIGITS digits has fewer distinct primes (asserted above).
-    assert(found.count < MAX_FACTORS && prime < static_cast<u64>(TRIAL_LIMIT) && exponent > 0);
-    if (found.count < MAX_FACTORS) found.item[found.count++] = {static_cast<std::int32_t>(prime), exponent};
 }
 
 void divide_out(Limbs& x, u32 p, FactorList& found) {
@@ -215,7 +217,8 @@ int scan_groups_word(u64 x, int g, int end, unsigned& lanes) {
 bool always_supported() { return true; }
 
 constexpr ScanKernel PORTABLE_SCAN_KERNEL = {
-    "portable", PRIMES_PER_GROUP, GROUP_COUNT, false, always_supported, group_prime, scan_limbs, scan_groups_word,
+    "portable",  PRIMES_PER_GROUP, GROUP_COUNT,      false,   always_supported,
+    group_prime, scan_limbs,       scan_groups_word, nullptr,
 };
 
 #ifdef PRIMORA_AVX2_SCAN
@@ -245,69 +248,6 @@ u64 divide_out_word(u64 x, u64 p, FactorList& found) {
     return x;
 }
 
-/* The first odd primes once more, one array per column, for the one-word
-   scan: there the test of p | x is the multiply-and-compare of Granlund and
-   Montgomery (x p^-1 mod 2^64 <= floor((2^64 - 1) / p), as in the groups
-   above) with each prime's own bound, a batch of PRIMES_PER_BATCH primes at
-   a time with no branch between them, and an exact division is one
-   multiplication by p^-1. Built by the compiler, with a sieve far below its
-   evaluation limits. */
-constexpr int PRIMES_PER_BATCH = 8;
-constexpr int SMALL_PRIME_COUNT = 528;  // the odd primes up to 3,803
-constexpr int SMALL_SIEVE_LIMIT = 3810;
-static_assert(SMALL_PRIME_COUNT % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0, "batches and groups end together");
-
-struct SmallPrimes {
-    u64 prime[SMALL_PRIME_COUNT];
-    u64 inverse[SMALL_PRIME_COUNT];
-    u64 bound[SMALL_PRIME_COUNT];
-};
-
-constexpr SmallPrimes make_small_primes() {
-    SmallPrimes t{};
-    bool composite[SMALL_SIEVE_LIMIT] = {};
-    int n = 0;
-    for (int c = 3; c < SMALL_SIEVE_LIMIT && n < SMALL_PRIME_COUNT; c += 2) {
-        if (composite[c]) continue;
-        for (int m = c * c; m < SMALL_SIEVE_LIMIT; m += 2 * c) composite[m] = true;
-        const auto p = static_cast<u64>(c);
-        t.prime[n] = p;
-        t.inverse[n] = inverse_mod_2_64(p);
-        t.bound[n] = UINT64_MAX / p;
-        ++n;
-    }
-    return t;
-}
-
-constexpr SmallPrimes SMALL_PRIMES = make_small_primes();
-static_assert(SMALL_PRIMES.prime[SMALL_PRIME_COUNT - 1] == 3803, "the sieve reaches the last small prime");
-
-// Scans the one-word x against the small primes from index i (taken down to
-// a batch's start) to end (a batch's start), dividing out and listing those
-// that divide it, until the first batch whose smallest prime p has p * p > x
-// (x is then 1 or a prime). Returns the index where it stopped. The primes
-// below i must be divided out already.
-int scan_small(u64& x, int i, int end, FactorList& found) {
-    const SmallPrimes& t = SMALL_PRIMES;
-    for (i -= i % PRIMES_PER_BATCH; i < end; i += PRIMES_PER_BATCH) {
-        if (t.prime[i] * t.prime[i] > x) break;
-        bool hit = false;
-        for (int k = i; k < i + PRIMES_PER_BATCH; ++k) hit |= x * t.inverse[k] <= t.bound[k];
-        if (!hit) continue;
-        unsigned hits = 0;
-        for (int k = 0; k < PRIMES_PER_BATCH; ++k)
-            hits |= static_cast<unsigned>(x * t.inverse[i + k] <= t.bound[i + k]) << k;
-        // The primes that divide x still divide it once the others are out.
-        for (; hits != 0; hits &= hits - 1) {
-            const int k = i + std::countr_zero(hits);
-            int e = 0;
-            for (; x * t.inverse[k] <= t.bound[k]; x *= t.inverse[k]) ++e;
-            add_factor(found, t.prime[k], e);
-        }
-    }
-    return i;
-}
-
 // Three limits of the one-word finish, tuned on numbers of 1 to 12 digits and
 // on generated-like ones:
 // - SMALL_SCAN_END: how far a one-word cofactor is scanned against the small
@@ -325,14 +265,14 @@ constexpr int SMALL_SCAN_END = SMALL_PRIME_COUNT;
 constexpr int SCAN_RATHER_PRIMES = 9000;
 constexpr int RHO_BUDGET = 4096;
 static_assert(SMALL_SCAN_END % (PRIMES_PER_BATCH * PRIMES_PER_GROUP) == 0 && SMALL_SCAN_END % BLOCK_PRIMES == 0 &&
-                  SMALL_SCAN_END <= SMALL_PRIME_COUNT,
+                  SMALL_SCAN_END % SMALL_WORD_BATCH == 0 && SMALL_SCAN_END <= SMALL_PRIME_COUNT,
               "the small scan ends at a group and at a block");
 
 // Every part that split_word keeps has no prime below the small scan's end,
 // of 12 bits, so a word holds at most five of its primes: five parts at once.
 constexpr int PART_CAPACITY = 8;
-static_assert(SMALL_PRIMES.prime[SMALL_SCAN_END - 1] >= (1 << 11) && 64 / 12 + 1 <= PART_CAPACITY,
-              "the parts of a word fit");
+static_assert(SMALL_SCAN_END == SMALL_PRIME_COUNT && 64 / 12 + 1 <= PART_CAPACITY,
+              "the parts of a word fit (the last small prime, 3,803, has 12 bits)");
 static_assert(static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT < (u64{1} << 40), "p * p of a trial prime fits a word");
 
 // The first block whose smallest prime p has p * p > x, or the block count.
@@ -350,6 +290,19 @@ int stop_block(const ScanKernel& kernel, u64 x) {
         }
     }
     return lo;
+}
+
+// Whether at most SCAN_RATHER_PRIMES primes are left to scan from block b,
+// (stop_block(kernel, x) - b) * block_primes <= SCAN_RATHER_PRIMES: the
+// stop, the first block whose smallest prime p has p * p > x, comes at
+// block b + SCAN_RATHER_PRIMES / block_primes at the latest, which one
+// prime tells.
+bool scan_is_short(const ScanKernel& kernel, u64 x, int b) {
+    const int last = b + SCAN_RATHER_PRIMES / kernel.block_primes;
+    if (last >= kernel.block_count || x >= static_cast<u64>(TRIAL_LIMIT) * TRIAL_LIMIT)
+        return last >= kernel.block_count;
+    const u64 p = kernel.prime(last * kernel.block_primes);
+    return p * p > x;
 }
 
 // Scans the one-word x from block b on, dividing out and listing the primes
@@ -374,9 +327,11 @@ bool split_word(u64& x, u64 p, FactorList& found) {
     int parts = 0;
     part[parts++] = x;
     int budget = RHO_BUDGET;
-    while (parts > 0) {
+    // x itself is known to be composite; of the parts, those above p^2 are
+    // mostly composite too, and base 2 alone tells most composites.
+    for (bool composite = true; parts > 0; composite = false) {
         const u64 m = part[--parts];
-        if (m < p * p || is_prime_word(m)) {
+        if (!composite && (m < p * p || (!is_composite_to_base_2(m) && is_prime_word(m)))) {
             if (m < static_cast<u64>(TRIAL_LIMIT) && x % m == 0) x = divide_out_word(x, m, found);
             continue;
         }
@@ -396,9 +351,21 @@ bool split_word(u64& x, u64 p, FactorList& found) {
 u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
     const int count = kernel.block_count;
     bool settled = false;  // x is 1 or a prime
-    if (b * kernel.block_primes < SMALL_SCAN_END) {
-        settled = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found) < SMALL_SCAN_END;
+    if (x >= SMALL_TABLE_LIMIT && b * kernel.block_primes < SMALL_SCAN_END) {
+        int stop = 0;
+        if (kernel.scan_small_word != nullptr) {
+            stop = kernel.scan_small_word(x, b * kernel.block_primes, SMALL_SCAN_END, found);
+        } else {
+            stop = scan_small(x, b * kernel.block_primes, SMALL_SCAN_END, found);
+        }
+        settled = stop < SMALL_SCAN_END;
         b = SMALL_SCAN_END / kernel.block_primes;
+    }
+    if (x < SMALL_TABLE_LIMIT) {
+        // The table lists the primes of x in increasing order, above those
+        // divided out before.
+        factor_by_table(x, found);
+        return 1;
     }
     const int first = found.count;
     if (!settled && x > 1 && b < count) {
@@ -407,8 +374,7 @@ u64 finish_word(const ScanKernel& kernel, u64 x, int b, FactorList& found) {
         // the scan finds what it left, after the primes it found.
         const u64 p = kernel.prime(b * kernel.block_primes);
         if (p * p <= x && !is_prime_word(x)) {
-            if ((stop_block(kernel, x) - b) * kernel.block_primes <= SCAN_RATHER_PRIMES || !split_word(x, p, found))
-                scan_word(kernel, x, b, found);
+            if (scan_is_short(kernel, x, b) || !split_word(x, p, found)) scan_word(kernel, x, b, found);
         }
     }
     // What is left is 1, a prime, or has no prime factor below the limit.
@@ -429,6 +395,19 @@ std::span<const ScanKernel* const> scan_kernels() { return KERNELS; }
 
 void trial_divide_with(const ScanKernel& kernel, DigitArray& a, FactorList& found) {
     found.count = 0;
+    if (digit_count <= WORD_DIGITS) {
+        // One word from the start: its value, its twos, and the finish.
+        u64 v = 0;
+        for (int i = digit_count - 1; i >= 0; --i) v = v * 10 + static_cast<u64>(a.digit[i]);
+        if (v == 0) return;
+        // The item of 2 is written always and kept when 2 divides.
+        const int twos = std::countr_zero(v);
+        found.item[0] = {2, twos};
+        found.count = twos > 0 ? 1 : 0;
+        v = finish_word(kernel, v >> twos, 0, found);
+        if (found.count > 0) store_word(v, a);
+        return;
+    }
     if (number_is_zero(a) != 0) return;
     Limbs x{};
     load_limbs(a, x);
@@ -448,10 +427,15 @@ void trial_divide_with(const ScanKernel& kernel, DigitArray& a, FactorList& foun
     if (found.count > 0) store_digits(x, a);
 }
 
-void trial_divide(DigitArray& a, FactorList& found) { trial_divide_with(chosen_kernel(), a, found); }
+void trial_divide(DigitArray& a, FactorList& found) {
+    if (!trial_divide_short(a, found)) trial_divide_with(chosen_kernel(), a, found);
+}
 
 // Choosing the kernel reaches its table, and computes it where the build
 // asks for that.
-void prepare_trial_tables() { static_cast<void>(chosen_kernel().prime(0)); }
+void prepare_trial_tables() {
+    static_cast<void>(chosen_kernel().prime(0));
+    static_cast<void>(small_factor_table());
+}
 
 }  // namespace primora

@@ -161,47 +161,76 @@ constexpr int GCD_BATCH = 64;
 constexpr u64 LAZY_LIMIT = u64{1} << 60;
 static_assert(static_cast<u128>(9) * LAZY_LIMIT <= static_cast<u128>(1) << 64, "9 n^2 < n 2^64 below the bound");
 
-/* One search of Brent's with the map y -> y^2 + c; see rho_factor. Returns
-   a factor of n, n when the cycle closed modulo n itself, or 1 when the
-   budget ran out. With LAZY, a reduction ends without its correction, so a
-   residue is below 2n, and below 3n after c is added; differences and gcds
+// Walks of rho run side by side: their multiplication chains are
+// independent, so the multiplier works on two at once.
+constexpr int WALKS = 2;
+
+/* One search of Brent's, with WALKS walks of the maps y -> y^2 + c for the
+   constants c0, c0 + 1, ...; see rho_factor. Returns a factor of n, n when
+   no walk gave a proper one (each cycle closed modulo n itself), or 1 when
+   the budget ran out. With LAZY, a reduction ends without its correction, so
+   a residue is below 2n, and below 3n after c is added; differences and gcds
    are those of the canonical residues up to multiples of n. */
 template <bool LAZY>
-u64 brent_search(const Montgomery& m, u64 c, int& budget) {
+u64 brent_search(const Montgomery& m, u64 c0, int& budget) {
     const u64 n = m.n;
     auto mul = [&](u64 a, u64 b) { return LAZY ? m.reduce_lazy(mul_wide(a, b)) : m.mul(a, b); };
-    auto next = [&](u64 y) { return LAZY ? mul(y, y) + c : m.add(m.mul(y, y), c); };
-    u64 y = m.one;
-    u64 x = y;
-    u64 saved = y;
-    u64 product = m.one;
+    auto next = [&](u64 y, u64 c) { return LAZY ? mul(y, y) + c : m.add(m.mul(y, y), c); };
+    auto distance = [](u64 a, u64 b) { return a > b ? a - b : b - a; };
+    u64 c[WALKS];
+    u64 y[WALKS];
+    u64 x[WALKS];
+    u64 saved[WALKS];
+    u64 product[WALKS];
+    for (int w = 0; w < WALKS; ++w) {
+        c[w] = c0 + static_cast<u64>(w);
+        y[w] = x[w] = saved[w] = product[w] = m.one;
+    }
     u64 g = 1;
+    int steps = 0;
     for (int r = 1; g == 1 && budget > 0; r *= 2) {
-        x = y;
-        for (int i = 0; i < r; ++i) y = next(y);
-        budget -= r;
+        for (int w = 0; w < WALKS; ++w) x[w] = y[w];
+        for (int i = 0; i < r; ++i) {
+            for (int w = 0; w < WALKS; ++w) y[w] = next(y[w], c[w]);
+        }
+        budget -= WALKS * r;
         for (int k = 0; k < r && g == 1; k += GCD_BATCH) {
-            saved = y;
-            const int steps = r - k < GCD_BATCH ? r - k : GCD_BATCH;
+            for (int w = 0; w < WALKS; ++w) saved[w] = y[w];
+            steps = r - k < GCD_BATCH ? r - k : GCD_BATCH;
             for (int i = 0; i < steps; ++i) {
-                y = next(y);
-                product = mul(product, x > y ? x - y : y - x);
+                for (int w = 0; w < WALKS; ++w) {
+                    y[w] = next(y[w], c[w]);
+                    product[w] = mul(product[w], distance(x[w], y[w]));
+                }
             }
-            budget -= steps;
-            g = gcd_odd(product, n);
+            budget -= WALKS * steps;
+            u64 all = product[0];
+            for (int w = 1; w < WALKS; ++w) all = mul(all, product[w]);
+            g = gcd_odd(all, n);
         }
     }
-    if (g == n) {
-        // Replays the last batch one step at a time.
-        do {
-            saved = next(saved);
-            g = gcd_odd(x > saved ? x - saved : saved - x, n);
-        } while (g == 1);
+    if (g != n) return g;
+    // Each prime of n divides the product of some walk, in its last batch:
+    // the batches are replayed one step at a time, until a step shares a
+    // proper factor with n.
+    for (int w = 0; w < WALKS; ++w) {
+        u64 s = saved[w];
+        for (int i = 0; i < steps; ++i) {
+            s = next(s, c[w]);
+            const u64 d = gcd_odd(distance(x[w], s), n);
+            if (d == n) break;  // this walk's cycle closed modulo n
+            if (d != 1) return d;
+        }
     }
-    return g;
+    return n;
 }
 
 }  // namespace
+
+bool is_composite_to_base_2(u64 n) {
+    static constexpr u64 BASE_2[] = {2};
+    return !passes_bases(Montgomery(n), BASE_2);
+}
 
 bool is_prime_word(u64 n) {
     if (n < 2) return false;
@@ -222,10 +251,20 @@ bool is_prime_word(u64 n) {
    one step at a time from its start; when even that gives n, the cycle
    closed mod n itself and another constant c starts over. The residues stay
    in Montgomery form, which changes neither the map's cycles nor the gcds,
-   as R is prime to n. */
+   as R is prime to n.
+
+   Each step is latency-bound: the square, its reduction and the next square
+   form one chain of dependent multiplications, which leaves the multiplier
+   idle half the time. So WALKS walks with their own constants run in
+   lockstep on one processor, as rho runs on several (Brent, "Parallel
+   algorithms for integer factorisation", 1990: m independent walks meet a
+   prime after about 1 / sqrt(m) of the steps of one); the products of all
+   of them share one gcd, and the first walk to meet a prime ends the search.
+   Two walks take about 0.71 of the steps, at little more than one walk's
+   cost a step. The budget counts the steps of every walk. */
 u64 rho_factor(u64 n, int& budget) {
     const Montgomery m(n);
-    for (u64 c = 1; budget > 0 && c < n; ++c) {
+    for (u64 c = 1; budget > 0 && c + WALKS - 1 < n; c += WALKS) {
         const u64 g = n < LAZY_LIMIT ? brent_search<true>(m, c, budget) : brent_search<false>(m, c, budget);
         if (g == 1) return 0;
         if (g != n) return g;

@@ -49,6 +49,10 @@ constexpr std::uint64_t inverse_mod_2_64(std::uint64_t x) {
 // Whether n is prime; exact for every n below 2^64.
 bool is_prime_word(std::uint64_t n);
 
+// True when the odd n > 1 fails the strong test to base 2 and so is
+// composite; false says nothing.
+bool is_composite_to_base_2(std::uint64_t n);
+
 // A factor d of the odd composite n, 1 < d < n, or 0 when none was found
 // within budget steps. The steps spent are taken off budget.
 std::uint64_t rho_factor(std::uint64_t n, int& budget);

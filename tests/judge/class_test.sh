@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Class mode on a folder as a teacher has one: a good program, a wrong
-# script, a source whose name holds a space and a ';', a source that does not
+# script, a source whose name holds a space and a ';' and which tries to run
+# the reference, which its box does not hold, a source that does not
 # compile, and files that are no programs. The table, the CSV, the JSON and
 # the JUnit file (checked against the schema by junit_check) must agree, and
 # one program judged alone gives its row of the class.
@@ -22,7 +23,7 @@ cc=$(command -v cc || command -v gcc || command -v clang)
 
 class=$work/class
 cp "$primora" "$class/good"
-printf '#!/bin/sh\nPRIMORA=%s exec bash %s byte\n' "$primora" "$fake_sh" >"$class/wrong"
+printf '#!/bin/sh\necho "Prvociselny rozklad cisla 1 je;"\n' >"$class/wrong"
 chmod +x "$class/wrong"
 # Split by a shell, this name would compile nothing and run a command.
 odd="hello world; touch INJECTED.c"
@@ -40,7 +41,7 @@ status=$?
 [ "$status" -eq 3 ] || fail "class: status $status, expected 3 (a compile error wins over a failed case)"
 [ -s "$work/err" ] && fail "class: standard error: $(head -c 300 "$work/err")"
 grep -q "^primora-judge .*, seed 11$" "$work/out" || fail "class: no seed in the header"
-grep -q "^class of 4 programs, seed 11: 2 passed every case$" "$work/out" ||
+grep -q "^class of 4 programs, seed 11: 1 passed every case$" "$work/out" ||
     fail "class: caption: $(grep '^class of' "$work/out")"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "class: box folders left: $(ls -A "$TMPDIR")"
 
@@ -70,7 +71,7 @@ while IFS='|' read -r name want all_pass; do
 done <<TABLE
 broken.c|compile error|no
 good|graded|yes
-$odd|graded|yes
+$odd|graded|no
 wrong|graded|no
 TABLE
 [ "$(grep -c '^case ' <(
@@ -83,7 +84,7 @@ TABLE
 "$judge" --compile "$compile" --seed 11 -n 5 -j 4 --memory "$memory" --csv "$work/one.csv" \
     -- "$class/$odd" >"$work/one" 2>&1
 status=$?
-[ "$status" -eq 0 ] || fail "one program: status $status: $(tail -n 3 "$work/one")"
+[ "$status" -eq 1 ] || fail "one program: status $status: $(tail -n 3 "$work/one")"
 [ "$(sed -n 2p "$work/one.csv" | cut -d, -f1-4)" = "$(grep -m 1 -F -- "$odd," "$work/class.csv" | cut -d, -f1-4)" ] ||
     fail "one program: $(sed -n 2p "$work/one.csv")"
 "$judge" --compile "$compile" --memory "$memory" -- "$class/broken.c" >"$work/one" 2>&1
@@ -91,7 +92,8 @@ status=$?
 
 # A class as teachers keep one: a folder for each student, C in two files,
 # C++ and Python without the executable bit, each compiled or run by the
-# built-in commands; every other entry listed with its reason.
+# built-in commands; every other entry listed with its reason. The three
+# try to run the reference, which their boxes do not hold, and fail every case.
 cxx=$(command -v c++ || command -v g++ || command -v clang++)
 python=$(command -v python3)
 folders=$work/folders
@@ -115,16 +117,16 @@ while IFS='|' read -r entry text; do
     [ "$entry" = bob ] && [ -z "$cxx" ] && continue
     grep -qE -- "$text" "$work/out" || fail "folders: $entry: the report lacks '$text'"
 done <<'TABLE'
-alice|^alice  +60/60 
-bob|^bob  +60/60 
-carol|^carol  +60/60 
+alice|^alice  +0/60 
+bob|^bob  +0/60 
+carol|^carol  +0/60 
 grace|^grace\\e\[2K  +60/60 
 dave|^skipped dave: empty folder$
 eve|^skipped eve: several programs \(a.py, b.py\): --entry NAME picks one$
 frank|^skipped frank: symlink outside the class folder$
 notes|^skipped notes.txt: unknown extension .txt$
 TABLE
-[ "$status" -eq 0 ] || fail "folders: status $status: $(cat "$work/err")"
+[ "$status" -eq 1 ] || fail "folders: status $status: $(cat "$work/err")"
 grep -q $'\e' "$work/out" && fail "folders: an escape byte reached the terminal"
 grep -qF '{"name": "frank", "reason": "symlink outside the class folder"}' "$work/folders.json" ||
     fail "folders: the JSON lacks the skipped symlink"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fake solutions for the judge's tests: each mis-behaves in one way around
-# the real reference ($PRIMORA). Usage: fake.sh MODE. Processes that must not
+# the real reference (PRIMORA, or $PRIMORA), which the judge hands into its
+# box as an argument. Usage: fake.sh MODE [PRIMORA]. Processes that must not
 # outlive the judge sleep for 1000.$FAKE_TOKEN seconds, by which the test
 # finds them.
+[ -x "${2:-}" ] && PRIMORA=$2
 case $1 in
     good) exec "$PRIMORA" ;;
     byte) "$PRIMORA" | sed '1s/je:/je;/'; exit "${PIPESTATUS[0]}" ;;

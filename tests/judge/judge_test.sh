@@ -38,16 +38,17 @@ touch "$work/saved/099-old-case.actual.stdout" "$work/saved/notes.txt"
 
 # mode | status | text the report must hold | further options | text it must not hold
 while IFS='|' read -r mode status text options absent; do
-    program=(bash "$fakes" "$mode")
+    # The reference is handed into the box as an argument, as a teacher may.
+    program=(bash "$fakes" "$mode" "$PRIMORA")
     limit=(--memory "$memory" "${box_env[@]}")
     case $mode in
         alloc) program=("$alloc_fake") limit=() ;;
         leak)
             # A sanitized reference cannot start under the memory limit that catches the leak.
             [ "$memory" -eq 0 ] && { echo "skipped: the leak fake (no memory limit in this build)"; continue; }
-            program=("$leak_fake") limit=("${box_env[@]}") ;;
+            program=("$leak_fake" 5120 "$PRIMORA") limit=("${box_env[@]}") ;;
         # 300 KiB a line: 90 MiB on the long input, which passes without a limit
-        leak-small) program=("$leak_fake" 300) limit=("${box_env[@]}") ;;
+        leak-small) program=("$leak_fake" 300 "$PRIMORA") limit=("${box_env[@]}") ;;
     esac
     # shellcheck disable=SC2086
     "$judge" -n 2 --seed 7 -j 8 "${limit[@]}" $options -- "${program[@]}" >"$work/out" 2>"$work/err"
@@ -90,7 +91,7 @@ flood_saved=$(ls "$work"/flood/*-the-number-1.actual.stdout)
 grep -q '"name": "the number 1", "group": "edge cases", "verdict": "fail", "differs": \["stdout"\]' \
     "$work/summary.json" || fail "--json: $(head -c 400 "$work/summary.json")"
 # A long report shows ten failures in full, then counts the others.
-"$judge" -n 0 --numbers 0 --memory "$memory" "${box_env[@]}" -- bash "$fakes" byte >"$work/out" 2>&1
+"$judge" -n 0 --numbers 0 --memory "$memory" "${box_env[@]}" -- bash "$fakes" byte "$PRIMORA" >"$work/out" 2>&1
 [ "$(grep -c '^FAIL ' "$work/out")" -eq 10 ] && grep -q '^… and [0-9]* more failing cases (-v or --json shows all)$' "$work/out" ||
     fail "a flooding report: $(grep -c '^FAIL ' "$work/out") blocks"
 
@@ -133,7 +134,7 @@ name=$(head -n 1 "$work/listed")
 "$judge" --list --case "$name" >"$work/alone"
 cmp -s "$work/listed" "$work/alone" || fail "--case '$name' lists another case: $(head -n 3 "$work/alone")"
 "$judge" --memory "$memory" "${box_env[@]}" --case "the number 1" --case "$name" --json "$work/two.json" \
-    -- bash "$fakes" good >"$work/out" 2>&1
+    -- bash "$fakes" good "$PRIMORA" >"$work/out" 2>&1
 [ "$(tail -n 1 "$work/out")" = "2 passed, 0 failed" ] && [ "$(grep -c '"verdict"' "$work/two.json")" -eq 2 ] ||
     fail "--case: $(tail -n 1 "$work/out")"
 
@@ -205,12 +206,13 @@ done <<TABLE
 TABLE
 
 # A Python program runs without the executable bit, and a C source is
-# compiled by the built-in command.
-printf 'import os\nos.execv(os.environ["PRIMORA"], ["primora"])\n' >"$work/cwd/ok.py"
-printf '#include <unistd.h>\nint main(void) { execl("%s", "primora", (char *)0); return 1; }\n' "$PRIMORA" >"$work/cwd/ok.c"
+# compiled by the built-in command; each runs the reference that it is
+# given as its argument, which the judge hands into the box.
+printf 'import os, sys\nos.execv(sys.argv[1], ["primora"])\n' >"$work/cwd/ok.py"
+printf '#include <unistd.h>\nint main(int c, char **v) { execl(v[1], "primora", (char *)0); return c; }\n' >"$work/cwd/ok.c"
 for program in ok.py ok.c; do
     command -v "$([ $program = ok.py ] && echo python3 || echo cc)" >/dev/null || continue
-    "$judge" -n 2 --numbers 2 --memory "$memory" "${box_env[@]}" "$work/cwd/$program" >"$work/out" 2>"$work/err"
+    "$judge" -n 2 --numbers 2 --memory "$memory" "${box_env[@]}" "$work/cwd/$program" "$PRIMORA" >"$work/out" 2>"$work/err"
     got=$?
     [ "$got" -eq 0 ] || fail "$program: status $got: $(tail -n 2 "$work/out") $(head -c 300 "$work/err")"
 done

@@ -1,8 +1,9 @@
 // A fake solution that is right but leaks 5 MB per number: it hands its
 // input on to the reference ($PRIMORA) and keeps, and uses, 5 MB for every
 // line it passes, so that only a long input takes it over the memory limit.
-// It dies as an unchecked program does when an allocation fails. Its
-// argument, where given, is the KiB it keeps per line instead.
+// It dies as an unchecked program does when an allocation fails. Its first
+// argument, where given, is the KiB it keeps per line instead, and its
+// second the reference, which the judge then hands into its box.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,7 +15,7 @@
 
 int main(int argc, char** argv) {
     const std::size_t kept_per_line = argc > 1 ? std::strtoul(argv[1], nullptr, 10) << 10 : std::size_t{5} << 20;
-    const char* primora = std::getenv("PRIMORA");
+    const char* primora = argc > 2 ? argv[2] : std::getenv("PRIMORA");
     int ends[2];
     if (primora == nullptr || pipe(ends) != 0) return 2;
     const pid_t pid = fork();

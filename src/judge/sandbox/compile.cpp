@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "judge/sandbox/box.h"
+
 namespace primora {
 
 int split_compile_command(const std::string& text, std::vector<std::string>& words, std::string& error) {
@@ -87,6 +89,15 @@ Compiled compile_source(const std::vector<std::string>& words, const std::string
     } else if (!WIFEXITED(run.wait_status) || WEXITSTATUS(run.wait_status) != 0) {
         compiled.problem = run.err.empty() ? run.out : run.err;
         if (compiled.problem.empty()) compiled.problem = "the compiler failed without a message\n";
+        // The sources by the names the teacher knows, not the box's.
+        for (const std::string& source : sources) {
+            const std::string inside = path_in_box(source);
+            for (std::size_t at = 0;
+                 inside != source && (at = compiled.problem.find(inside, at)) != std::string::npos;) {
+                compiled.problem.replace(at, inside.size(), source);
+                at += source.size();
+            }
+        }
     } else if (run.keep_error != 0) {
         compiled.problem =
             std::string("the compiler wrote no ") + COMPILED_NAME + ": " + std::strerror(run.keep_error) + "\n";

@@ -25,6 +25,7 @@
 #include <mutex>
 
 #include "judge/sandbox/box.h"
+#include "judge/sandbox/helper.h"
 #include "judge/sandbox/reap.h"
 
 namespace primora {
@@ -161,19 +162,21 @@ ChildLimits child_limits(const RunLimits& limits) {
     return c;
 }
 
-// What the child reports through its report pipe when it fails: where, and
-// the errno value.
-enum ChildStage : int { STAGE_EXEC, STAGE_BOX };
+// What the child reports through its report pipe when it fails, as the
+// helper reports: where, and the errno value.
+enum ChildStage : int { STAGE_EXEC = HELPER_EXEC_FAILED, STAGE_BOX = HELPER_BOX_FAILED };
 
 [[noreturn]] void child_failed(int report, ChildStage stage) {
-    const int failure[2] = {stage, errno};
-    (void)!write(report, failure, sizeof failure);
+    const HelperReport failure{stage, errno, 0, 0};
+    (void)!write(report, &failure, sizeof failure);
     _exit(127);
 }
 
-// In the child, between fork and exec: async-signal-safe calls only.
+// In the child, between fork and exec: async-signal-safe calls only. A box
+// of its own gets bubblewrap, which sets the limits inside; the Landlock
+// layer alone is entered here.
 [[noreturn]] void exec_child(const char* path, char* const argv[], int in, int out, int err, int report,
-                             const ChildLimits& limits, const RunBox* box) {
+                             const ChildLimits& limits, const RunBox* box, char* const* command) {
     setpgid(0, 0);
 #ifdef __linux__
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -182,8 +185,9 @@ enum ChildStage : int { STAGE_EXEC, STAGE_BOX };
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (limits.memory) setrlimit(RLIMIT_AS, &limits.address_space);
-    setrlimit(RLIMIT_CPU, &limits.cpu);
+    const bool whole = box != nullptr && box->whole();
+    if (limits.memory && !whole) setrlimit(RLIMIT_AS, &limits.address_space);
+    if (!whole) setrlimit(RLIMIT_CPU, &limits.cpu);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) child_failed(report, STAGE_EXEC);
@@ -197,7 +201,14 @@ enum ChildStage : int { STAGE_EXEC, STAGE_BOX };
             if (fd != report) fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    if (box == nullptr) {
+    if (whole) {
+        // The helper's: its report pipe, the judge's file, the kept file.
+        for (const int fd : {report, box->exe_fd(), box->keep_fd()}) {
+            if (fd >= 0) fcntl(fd, F_SETFD, 0);
+        }
+        execve(box->command_path(), command, box->envp());
+        child_failed(report, STAGE_BOX);
+    } else if (box == nullptr) {
         execv(path, argv);
     } else {
         if (box->enter() != 0) child_failed(report, STAGE_BOX);
@@ -282,6 +293,27 @@ int find_program(const std::string& program, std::string& path) {
     }
 }
 
+namespace {
+
+// Reads one report whole. Returns false at the end of the pipe.
+bool read_report(int fd, HelperReport& report) {
+    ssize_t n = 0;
+    while ((n = read(fd, &report, sizeof report)) < 0 && errno == EINTR) {
+    }
+    return n == static_cast<ssize_t>(sizeof report);
+}
+
+// What bubblewrap wrote before it gave up: the rest of err, for a short while.
+void collect_failure(Fd& err, std::string& kept) {
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+    while (err.open() && Clock::now() < end) {
+        pollfd fd{err.get(), POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) read_some(err, kept);
+    }
+}
+
+}  // namespace
+
 RunOutcome run_program(const std::string& path, const std::vector<std::string>& args, std::string_view input,
                        const RunLimits& limits, const KeptFile* keep) {
     RunOutcome outcome;
@@ -292,21 +324,25 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     // Made before the group, so that it is removed after the group is killed.
     RunBox box;
     if (limits.boxed) {
-        outcome.box_error = box.make();
-        if (outcome.box_error != 0) return outcome;
+        bool program_failed = false;
+        const int error = box.make(path, args, limits, keep, program_failed);
+        (program_failed ? outcome.start_error : outcome.box_error) = error;
+        if (error != 0) return outcome;
     }
+    const bool whole = limits.boxed && box.whole();
     Pipe in;
     Pipe out;
     Pipe err;
     Pipe report;
     CaseGroup group;
-    const Clock::time_point start = Clock::now();
+    Clock::time_point start = Clock::now();
     {
         const std::lock_guard<std::mutex> lock(fork_mutex());
         int error = make_pipe(in);
         if (error == 0) error = make_pipe(out);
         if (error == 0) error = make_pipe(err);
         if (error == 0) error = make_pipe(report);
+        char* const* command = whole && error == 0 ? box.command(report.write.get()) : nullptr;
         pid_t pid = -1;
         if (error == 0) {
             pid = fork();
@@ -318,7 +354,7 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         }
         if (pid == 0) {
             exec_child(path.c_str(), argv.data(), in.read.get(), out.write.get(), err.write.get(), report.write.get(),
-                       child, limits.boxed ? &box : nullptr);
+                       child, limits.boxed ? &box : nullptr, command);
         }
         setpgid(pid, pid);
         group.adopt(pid);
@@ -328,12 +364,22 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     out.write.reset();
     err.write.reset();
     report.write.reset();
-    int failure[2] = {STAGE_EXEC, 0};
-    while (read(report.read.get(), failure, sizeof failure) < 0 && errno == EINTR) {
-    }
-    if (failure[1] != 0) {
-        (failure[0] == STAGE_BOX ? outcome.box_error : outcome.start_error) = failure[1];
+    HelperReport first;
+    if (read_report(report.read.get(), first) && first.event != HELPER_STARTED) {
+        (first.event == HELPER_BOX_FAILED ? outcome.box_error : outcome.start_error) = first.value;
         return outcome;
+    }
+    if (whole) {
+        if (first.event != HELPER_STARTED) {
+            // bubblewrap gave up before the helper ran.
+            collect_failure(err.read, outcome.err);
+            note_box_failure(outcome.err);
+            outcome.box_error = EPERM;
+            return outcome;
+        }
+        start = Clock::now();
+    } else {
+        report.read.reset();
     }
 
     set_nonblocking(in.write.get());
@@ -347,10 +393,13 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
     bool ended = false;
     bool too_long = false;
     auto idle = std::chrono::milliseconds(1);
-    Fd exit_fd = exit_descriptor(pid);
+    // In a box of its own, the helper tells the program's end.
+    Fd exit_fd = whole ? std::move(report.read) : exit_descriptor(pid);
+    HelperReport done;
+    bool end_reported = false;
 
     for (;;) {
-        if (!ended && has_ended(pid)) {
+        if (!ended && (whole ? !exit_fd.open() : has_ended(pid))) {
             ended = true;
             outcome.seconds = seconds_since(start);
             group.kill_all();
@@ -384,6 +433,10 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         if (count == 0) idle = std::min<std::chrono::milliseconds>(idle * 2, LEADER_CHECK);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
         if (poll(fds, count, static_cast<int>(ms)) <= 0) continue;
+        if (whole && count > streams && fds[streams].revents != 0) {
+            end_reported = read_report(exit_fd.get(), done) && done.event == HELPER_DONE;
+            exit_fd.reset();
+        }
         for (nfds_t i = 0; i < streams; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in.write.get()) {
@@ -397,10 +450,18 @@ RunOutcome run_program(const std::string& path, const std::vector<std::string>& 
         if (too_long) break;
     }
     if (!ended) outcome.seconds = seconds_since(start);
-    outcome.wait_status = group.finish();
-    outcome.peak_kib = group.peak_kib();
+    const int status = group.finish();
     sweep_orphans();
-    if (keep != nullptr && limits.boxed) outcome.keep_error = box.take(keep->name, keep->destination);
+    outcome.wait_status = status;
+    outcome.peak_kib = group.peak_kib();
+    if (whole) {
+        // A helper killed before its report: the box was, with the program.
+        outcome.wait_status = end_reported ? done.value : SIGKILL;
+        outcome.peak_kib = end_reported ? done.peak_kib : 0;
+    }
+    if (keep != nullptr && limits.boxed) {
+        outcome.keep_error = box.take(!whole ? 0 : end_reported ? done.keep_error : ENOENT);
+    }
     return outcome;
 }
 

@@ -46,8 +46,9 @@ int find_program(const std::string& program, std::string& path);
 
 // Runs path with args (args[0] becomes argv[0]), input on its standard
 // input, until it ends, it times out or an output exceeds OUTPUT_CAP; then
-// kills its process group. With keep, a boxed run's file is moved out of its
-// folder. May be called from several threads at once.
+// kills its process group, or its box. With keep, a boxed run's file is
+// taken out of its folder. An empty path is the judge's trial box, which
+// runs no program. May be called from several threads at once.
 RunOutcome run_program(const std::string& path, const std::vector<std::string>& args, std::string_view input,
                        const RunLimits& limits, const KeptFile* keep = nullptr);
 

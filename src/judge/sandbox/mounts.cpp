@@ -1,0 +1,174 @@
+// The box's mounts as bubblewrap options. The references are found by name
+// and by file: every entry of the program folders under /usr whose name
+// starts with "primora", every file that is one of those or the judge
+// itself, and so every link to them, such as generate.
+
+#include "judge/sandbox/mounts.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "judge/sandbox/helper.h"
+
+namespace primora {
+
+namespace {
+
+// What the loader and the interpreters read of /etc: names, and starts of names.
+constexpr const char* ETC_NAMES[] = {"alternatives", "ld.so.cache", "ld.so.conf", "ld.so.conf.d", "localtime"};
+constexpr const char* ETC_PREFIXES[] = {"python3", "perl", "java-"};
+// The top-level links of a merged /usr, or the folders of an unmerged one.
+constexpr const char* TOP_FOLDERS[] = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
+constexpr const char* DEVICES[] = {"null", "zero", "full", "random", "urandom"};
+constexpr const char* PROGRAM_FOLDERS[] = {"/usr/bin",        "/usr/sbin",  "/usr/local/bin",
+                                           "/usr/local/sbin", "/usr/games", "/usr/local/games"};
+
+bool starts_with(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+bool under_usr(const std::string& path) { return starts_with(path, "/usr/"); }
+
+std::string real_path(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+}
+
+// The program folders to look in: the usual ones and those of PATH under /usr.
+std::vector<std::string> program_folders() {
+    std::vector<std::string> folders(std::begin(PROGRAM_FOLDERS), std::end(PROGRAM_FOLDERS));
+    const char* path = std::getenv("PATH");
+    const std::string text = path != nullptr ? path : "";
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t colon = std::min(text.find(':', start), text.size());
+        const std::string folder = real_path(text.substr(start, colon - start));
+        if (under_usr(folder)) folders.push_back(folder);
+        start = colon + 1;
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    return folders;
+}
+
+// The real paths of the references and judges under /usr.
+std::vector<std::string> references() {
+    std::set<std::pair<dev_t, ino_t>> files;
+    struct stat st {};
+    if (stat("/proc/self/exe", &st) == 0) files.insert({st.st_dev, st.st_ino});
+    std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>> entries;
+    for (const std::string& folder : program_folders()) {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) continue;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string path = folder + "/" + entry->d_name;
+            if (entry->d_name[0] == '.' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (starts_with(entry->d_name, "primora")) files.insert({st.st_dev, st.st_ino});
+            entries.push_back({path, {st.st_dev, st.st_ino}});
+        }
+        closedir(dir);
+    }
+    std::vector<std::string> found;
+    for (const auto& [path, file] : entries) {
+        if (files.count(file) == 0) continue;
+        const std::string real = real_path(path);
+        if (under_usr(real)) found.push_back(real);
+    }
+    const std::string judge = real_path("/proc/self/exe");
+    if (under_usr(judge)) found.push_back(judge);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+void add(std::vector<std::string>& args, std::initializer_list<std::string> words) {
+    args.insert(args.end(), words.begin(), words.end());
+}
+
+}  // namespace
+
+int find_bwrap(std::string& path) {
+    const char* env = std::getenv("PATH");
+    std::string folders = env != nullptr ? env : "";
+    folders += ":/usr/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t colon = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, colon - start);
+        start = colon + 1;
+        if (folder.empty() || folder[0] != '/') continue;
+        const std::string candidate = folder + "/bwrap";
+        struct stat st {};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            path = candidate;
+            return 0;
+        }
+    }
+    return ENOENT;
+}
+
+std::vector<std::string> box_base_command(bool as_root, const std::string& empty_file, const std::string& empty_folder,
+                                          std::vector<std::string>& masked) {
+    std::vector<std::string> args;
+    // As root, no user namespace: the helper becomes a user of the range.
+    if (!as_root) add(args, {"--unshare-user", "--cap-add", "CAP_SYS_ADMIN"});
+    add(args, {"--unshare-ipc", "--unshare-pid", "--unshare-net", "--unshare-uts", "--unshare-cgroup-try", "--hostname",
+               "box", "--die-with-parent", "--new-session"});
+    add(args, {"--ro-bind", "/usr", "/usr"});
+    for (const char* name : TOP_FOLDERS) {
+        const std::string top = std::string("/") + name;
+        struct stat st {};
+        if (lstat(top.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(4096, '\0');
+            const ssize_t n = readlink(top.c_str(), target.data(), target.size());
+            if (n <= 0) continue;
+            target.resize(static_cast<std::size_t>(n));
+            add(args, {"--symlink", target, top});
+        } else if (S_ISDIR(st.st_mode)) {
+            add(args, {"--ro-bind", top, top});
+        }
+    }
+    add(args, {"--dir", "/etc"});
+    if (DIR* etc = opendir("/etc")) {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(etc)) {
+            const std::string name = entry->d_name;
+            bool wanted = false;
+            for (const char* n : ETC_NAMES) wanted = wanted || name == n;
+            for (const char* p : ETC_PREFIXES) wanted = wanted || starts_with(name, p);
+            if (wanted) names.push_back(name);
+        }
+        closedir(etc);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) add(args, {"--ro-bind-try", "/etc/" + name, "/etc/" + name});
+    }
+    add(args, {"--proc", "/proc", "--tmpfs", "/dev"});
+    for (const char* device : DEVICES)
+        add(args, {"--dev-bind", std::string("/dev/") + device, std::string("/dev/") + device});
+    add(args, {"--symlink", "/proc/self/fd", "/dev/fd", "--symlink", "/proc/self/fd/0", "/dev/stdin", "--symlink",
+               "/proc/self/fd/1", "/dev/stdout", "--symlink", "/proc/self/fd/2", "/dev/stderr"});
+    add(args, {"--remount-ro", "/dev", "--dir", BOX_FOLDER, "--dir", "/tmp"});
+    for (const std::string& path : references()) {
+        struct stat st {};
+        const bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        add(args, {"--ro-bind", folder ? empty_folder : empty_file, path});
+        masked.push_back(path);
+    }
+    return args;
+}
+
+bool seen_in_box(const std::string& path, const std::vector<std::string>& masked) {
+    const std::string real = real_path(path);
+    return under_usr(real) && std::find(masked.begin(), masked.end(), real) == masked.end();
+}
+
+}  // namespace primora

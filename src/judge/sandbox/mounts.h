@@ -1,0 +1,26 @@
+// What a box holds, as bubblewrap's command line: the namespaces, a new root
+// with the system's /usr read-only and its merged-/usr links, the little of
+// /etc that the loader and interpreters read, a /proc and a /dev of its own,
+// empty files over every reference and judge installed under /usr, and the
+// files handed in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace primora {
+
+// Finds bwrap in PATH, or in /usr/bin. Returns 0 and sets path, or ENOENT.
+int find_bwrap(std::string& path);
+
+// The command line from bwrap's options to the helper's file, for every
+// box of the run. as_root: the judge runs as root, and makes no user
+// namespace. empty_file and empty_folder are what masks are bound from; the
+// masked paths are added to masked.
+std::vector<std::string> box_base_command(bool as_root, const std::string& empty_file, const std::string& empty_folder,
+                                          std::vector<std::string>& masked);
+
+// Whether path is inside the box as it is: under /usr, and not masked.
+bool seen_in_box(const std::string& path, const std::vector<std::string>& masked);
+
+}  // namespace primora
