@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "judge/output/format.h"
@@ -39,12 +40,11 @@ void on_threads(int jobs, std::size_t work, Task task) {
 struct Digest {
     CaseRecord record;
     std::string text;
-    bool ready = false;
 };
 
 struct ProgramState {
-    std::vector<Digest> digests;
-    std::size_t handed = 0;  // the cases handed on, in case order
+    std::vector<std::unique_ptr<Digest>> digests;  // the finished cases not yet handed on
+    std::size_t handed = 0;                        // the cases handed on, in case order
     std::atomic<int> timeouts{0};
     std::atomic<bool> stopped{false};  // cannot start: its other cases do not run
 };
@@ -71,7 +71,6 @@ Digest digest(const Session& s, const Program& p, std::size_t i, const RunOutcom
     } else if (s.verbose) {
         d.text = pass_line(r);
     }
-    d.ready = true;
     return d;
 }
 
@@ -86,7 +85,6 @@ Digest not_run(const Session& s, std::size_t i) {
     d.record.reference_seconds = c.expected.seconds;
     d.record.difference = describe_ending(d.record.verdict, s.verdict) + "\n";
     d.text = not_run_block(d.record, s.verdict);
-    d.ready = true;
     return d;
 }
 
@@ -181,16 +179,15 @@ int grade_session(Session& s, const CaseSink& sink) {
             }
             const std::lock_guard<std::mutex> lock(s.mutex);
             if (state.stopped || s.interrupted) continue;
-            state.digests[i] = std::move(d);
+            state.digests[i] = std::make_unique<Digest>(std::move(d));
             ++done;
             bool reading = true;
-            while (state.handed < state.digests.size() && state.digests[state.handed].ready) {
-                Digest& ready = state.digests[state.handed++];
-                p.failures.push_back(ready.record.verdict.pass() ? std::string() : ready.text);
-                p.records.push_back(std::move(ready.record));
+            while (state.handed < state.digests.size() && state.digests[state.handed] != nullptr) {
+                const std::unique_ptr<Digest> ready = std::move(state.digests[state.handed++]);
+                p.failures.push_back(ready->record.verdict.pass() ? std::string() : ready->text);
+                p.records.push_back(std::move(ready->record));
                 progress.clear();
-                reading = reading && sink(k, ready.text);
-                ready = Digest{};
+                reading = reading && sink(k, ready->text);
             }
             if (!reading) {
                 stop = true;

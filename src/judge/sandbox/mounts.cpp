@@ -125,7 +125,13 @@ int copy_entry(const std::string& source, const std::string& target) {
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (error == 0) error = copy_entry(source + "/" + name, target + "/" + name);
+        std::string from = source;
+        std::string to = target;
+        from += '/';
+        from += name;
+        to += '/';
+        to += name;
+        if (error == 0) error = copy_entry(from, to);
     }
     closedir(dir);
     return error;
@@ -143,7 +149,10 @@ int make_etc(const std::string& target) {
         for (const char* p : ETC_PREFIXES) wanted = wanted || starts_with(name, p);
         // The zone file, not the link to it, which leads out of /etc.
         const std::string source = name == "localtime" ? real_path("/etc/localtime") : "/etc/" + name;
-        if (wanted && error == 0 && !source.empty()) error = copy_entry(source, target + "/" + name);
+        std::string to = target;
+        to += '/';
+        to += name;
+        if (wanted && error == 0 && !source.empty()) error = copy_entry(source, to);
     }
     closedir(etc);
     return error;
