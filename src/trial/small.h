@@ -72,6 +72,14 @@ constexpr int SHORT_DIGITS = 4;
 // and does nothing, for a longer one.
 bool trial_divide_short(DigitArray& a, FactorList& found);
 
+struct ScanKernel;
+
+// Finishes a one-word cofactor x that no prime below the smallest of the
+// kernel's block b divides: lists its primes below TRIAL_LIMIT after the
+// ones already found and returns the rest, the product of its primes from
+// TRIAL_LIMIT on.
+std::uint64_t finish_word(const ScanKernel& kernel, std::uint64_t x, int b, FactorList& found);
+
 // Scans the odd one-word x against the small primes from index i (taken
 // down to a batch's start) to end (a batch's start), dividing out and
 // listing those that divide it, until the first batch whose smallest prime

@@ -142,7 +142,7 @@ chmod +x "$work/slow/hang"
 "$judge" --class "$work/slow" -n 0 --numbers 0 --timeout 60 -j 2 --memory "$memory" --csv "$work/slow.csv" \
     --json "$work/slow.json" --junit "$work/slow.xml" >"$work/out" 2>&1 &
 judge_pid=$!
-for ((i = 0; i < 100 && $(pgrep -fc "^sleep 1000$") < 2; i++)); do sleep 0.05; done
+for ((i = 0; i < 400 && $(pgrep -fc "^sleep 1000$") < 2; i++)); do sleep 0.05; done
 kill -TERM "$judge_pid"
 wait "$judge_pid"
 [ $? -eq $((128 + 15)) ] || fail "class: the judge did not end by its SIGTERM"

@@ -226,7 +226,9 @@ bool parse_random_name(const std::string& name, bool& numbers, int& index, std::
 int select_cases(const std::vector<std::string>& names, std::vector<Case>& cases, std::string& unknown) {
     std::vector<Case> chosen;
     for (const std::string& name : names) {
-        const auto found = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+        const auto named = [&](const Case& c) { return c.name == name; };
+        if (std::any_of(chosen.begin(), chosen.end(), named)) continue;
+        const auto found = std::find_if(cases.begin(), cases.end(), named);
         if (found != cases.end()) {
             chosen.push_back(*found);
             continue;

@@ -224,7 +224,7 @@ const Row ROWS[] = {
     {"--processes", 0, "N", 1, 1000000, "processes and threads of one case's box, %R (default 64)",
      set_integer<&JudgeOptions::processes>, write_integer<&JudgeOptions::processes>, "processes",
      json_integer<&JudgeOptions::processes>},
-    {"--file-size", 0, "MIB", 0, MAX_MIB, "largest file PROGRAM may write, %R (default 64)",
+    {"--file-size", 0, "MIB", 0, MAX_MIB, "MiB of files in the box, and of one file, %R (default 64)",
      set_integer<&JudgeOptions::file_size_mib>, write_integer<&JudgeOptions::file_size_mib>, "file_size_mib",
      json_integer<&JudgeOptions::file_size_mib>},
     {"-j", 'j', "N", 1, MAX_JOBS, "cases run at once, %R (default: one per processor)",

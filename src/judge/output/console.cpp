@@ -163,7 +163,9 @@ std::string class_report(const Session& s) {
     std::string text;
     for (const Skipped& k : s.skipped) text += "skipped " + printable(k.name) + ": " + printable(k.reason) + "\n";
     if (s.verbose) {
+        bool choice = false;
         for (const Program& p : s.programs) {
+            for (const CaseRecord& r : p.records) choice = choice || (!r.verdict.pass() && r.choice);
             if (program_passes(s, p)) continue;
             const std::string tally = p.status == ProgramStatus::GRADED
                                           ? fraction(program_passed(p), program_total(s, p)) + " passed"
@@ -171,6 +173,7 @@ std::string class_report(const Session& s) {
             text += "== " + printable(p.name) + ": " + tally + "\n" + printable(p.problem, true);
             for (const std::string& block : p.failures) text += block;
         }
+        if (choice) text += reference_choice_line();
     }
     const std::vector<Group> groups = groups_in(s);
     std::vector<std::string> heading{"program", "passed"};

@@ -138,7 +138,7 @@ bool try_whole_box() {
         return false;
     }
     box.as_root = geteuid() == 0;
-    box.base = box_base_command(box.as_root, empty_file, empty_folder, box.masked);
+    box.base = box_base_command(box.as_root, box.run_folder, box.masked);
     box.whole = true;
     const RunOutcome trial = run_program("", {}, "", RunLimits{10, 0, true});
     box.whole = trial.box_error == 0 && trial.start_error == 0 && WIFEXITED(trial.wait_status) &&

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <set>
 #include <utility>
 
+#include "judge/sandbox/folders.h"
 #include "judge/sandbox/helper.h"
 
 namespace primora {
@@ -94,6 +96,68 @@ void add(std::vector<std::string>& args, std::initializer_list<std::string> word
     args.insert(args.end(), words.begin(), words.end());
 }
 
+// Copies what the loader and interpreters read of /etc into the folder
+// target: files that all may read, links as links, folders as folders.
+int copy_entry(const std::string& source, const std::string& target) {
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) {
+        std::string link(4096, '\0');
+        const ssize_t n = readlink(source.c_str(), link.data(), link.size());
+        if (n <= 0) return errno;
+        link.resize(static_cast<std::size_t>(n));
+        return symlink(link.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & S_IROTH) == 0) return 0;
+        const std::size_t slash = target.rfind('/');
+        const int folder_fd = open(target.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd < 0) return errno;
+        const int error = copy_file(source, folder_fd, target.substr(slash + 1));
+        close(folder_fd);
+        return error;
+    }
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0) return 0;
+    if (mkdir(target.c_str(), 0755) != 0) return errno;
+    DIR* dir = opendir(source.c_str());
+    if (dir == nullptr) return errno;
+    int error = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string from = source;
+        std::string to = target;
+        from += '/';
+        from += name;
+        to += '/';
+        to += name;
+        if (error == 0) error = copy_entry(from, to);
+    }
+    closedir(dir);
+    return error;
+}
+
+int make_etc(const std::string& target) {
+    if (mkdir(target.c_str(), 0755) != 0) return errno;
+    DIR* etc = opendir("/etc");
+    if (etc == nullptr) return errno;
+    int error = 0;
+    while (const dirent* entry = readdir(etc)) {
+        const std::string name = entry->d_name;
+        bool wanted = false;
+        for (const char* n : ETC_NAMES) wanted = wanted || name == n;
+        for (const char* p : ETC_PREFIXES) wanted = wanted || starts_with(name, p);
+        // The zone file, not the link to it, which leads out of /etc.
+        const std::string source = name == "localtime" ? real_path("/etc/localtime") : "/etc/" + name;
+        std::string to = target;
+        to += '/';
+        to += name;
+        if (wanted && error == 0 && !source.empty()) error = copy_entry(source, to);
+    }
+    closedir(etc);
+    return error;
+}
+
 }  // namespace
 
 int find_bwrap(std::string& path) {
@@ -115,8 +179,9 @@ int find_bwrap(std::string& path) {
     return ENOENT;
 }
 
-std::vector<std::string> box_base_command(bool as_root, const std::string& empty_file, const std::string& empty_folder,
-                                          std::vector<std::string>& masked) {
+std::vector<std::string> box_base_command(bool as_root, const std::string& folder, std::vector<std::string>& masked) {
+    const std::string empty_file = folder + "/empty";
+    const std::string empty_folder = folder + "/empty-folder";
     std::vector<std::string> args;
     // As root, no user namespace: the helper becomes a user of the range.
     if (!as_root) add(args, {"--unshare-user", "--cap-add", "CAP_SYS_ADMIN"});
@@ -137,20 +202,9 @@ std::vector<std::string> box_base_command(bool as_root, const std::string& empty
             add(args, {"--ro-bind", top, top});
         }
     }
-    add(args, {"--dir", "/etc"});
-    if (DIR* etc = opendir("/etc")) {
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(etc)) {
-            const std::string name = entry->d_name;
-            bool wanted = false;
-            for (const char* n : ETC_NAMES) wanted = wanted || name == n;
-            for (const char* p : ETC_PREFIXES) wanted = wanted || starts_with(name, p);
-            if (wanted) names.push_back(name);
-        }
-        closedir(etc);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) add(args, {"--ro-bind-try", "/etc/" + name, "/etc/" + name});
-    }
+    // The little of /etc, copied once into one folder: a bind for each entry
+    // would cost each box as much again as all the rest.
+    if (make_etc(folder + "/etc") == 0) add(args, {"--ro-bind", folder + "/etc", "/etc"});
     add(args, {"--proc", "/proc", "--tmpfs", "/dev"});
     for (const char* device : DEVICES)
         add(args, {"--dev-bind", std::string("/dev/") + device, std::string("/dev/") + device});

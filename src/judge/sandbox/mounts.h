@@ -15,10 +15,10 @@ int find_bwrap(std::string& path);
 
 // The command line from bwrap's options to the helper's file, for every
 // box of the run. as_root: the judge runs as root, and makes no user
-// namespace. empty_file and empty_folder are what masks are bound from; the
-// masked paths are added to masked.
-std::vector<std::string> box_base_command(bool as_root, const std::string& empty_file, const std::string& empty_folder,
-                                          std::vector<std::string>& masked);
+// namespace. folder is the run folder, which holds the masks (empty and
+// empty-folder) and gets the box's /etc; the masked paths are added to
+// masked.
+std::vector<std::string> box_base_command(bool as_root, const std::string& folder, std::vector<std::string>& masked);
 
 // Whether path is inside the box as it is: under /usr, and not masked.
 bool seen_in_box(const std::string& path, const std::vector<std::string>& masked);
