@@ -140,13 +140,18 @@ def readme_folder(work, build):
     shutil.copy(solution, os.path.join(work, "hw.c"))
     shutil.copy(solution, os.path.join(work, "submissions", "alice smith.c"))
     shutil.copy(os.path.join(examples, "prog.py"), work)
-    # One that does not compile and a script that gets everything wrong.
+    # One that does not compile, and a script that gets everything wrong.
     with open(os.path.join(work, "submissions", "broken.c"), "w", encoding="utf-8") as out:
         out.write("int main(void) { return }\n")
     dave = os.path.join(work, "submissions", "dave.py")
     with open(dave, "w", encoding="utf-8") as out:
         out.write("#!/usr/bin/env python3\nimport sys\nsys.stdin.read()\nprint('no idea')\n")
     os.chmod(dave, 0o755)
+    # A shell script without "#!", which cannot start.
+    erin = os.path.join(work, "submissions", "erin.sh")
+    with open(erin, "w", encoding="utf-8") as out:
+        out.write("read n\necho $n\n")
+    os.chmod(erin, 0o755)
     with open(os.path.join(work, "numbers.txt"), "wb") as out:
         out.write(b"360\r\n1\r\n0\r\n")
 

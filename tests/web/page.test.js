@@ -32,8 +32,10 @@ function judgeReport(input, stdout) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'primora-page-'));
   const file = (name, bytes) => { fs.writeFileSync(path.join(dir, name), bytes); return path.join(dir, name); };
   const inputFile = file('input', input);
-  const program = file('program.sh', `cat >/dev/null\ncat '${file('stdout', stdout)}'\n`);
-  const r = native(JUDGE, ['-n', '0', '--numbers', '0', '--max-failures', '1000', '--input', inputFile, 'sh', program]);
+  // The box shows the program only the files named in its arguments.
+  const program = file('program.sh', 'cat >/dev/null\ncat "$1"\n');
+  const r = native(JUDGE, ['-n', '0', '--numbers', '0', '--max-failures', '1000', '--input', inputFile, 'sh', program,
+    file('stdout', stdout)]);
   fs.rmSync(dir, { recursive: true });
   const block = r.stdout.split(`FAIL file ${inputFile}\n`)[1].split('\n');
   const start = block.findIndex((line) => line.startsWith('  stdout differs'));
