@@ -146,7 +146,7 @@ holds() {
 reset() {
     : >"$work/connections"
     : >"$work/datagrams"
-    rm -rf "$work/outside/file" "$HOME"/* "$HOME/.primora-box-test" "$work/saved" "$work/report.json"
+    rm -rf "$work/outside/file" "${HOME:?}"/* "$HOME/.primora-box-test" "$work/saved" "$work/report.json"
     chmod 644 "$work/victim"
     holds victim-alive && holds victim-nice || start_victim
 }
