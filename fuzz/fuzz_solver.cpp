@@ -1,7 +1,8 @@
 // Fuzz target: the solver's line reading and report writing on arbitrary
 // bytes, and check_candidate on the same bytes as a text. Every report is
 // checked with independent decimal arithmetic: the factors, raised to their
-// exponents, times the rest must give the number read; and every scan
+// exponents, times the rest must give the number read; a short number gets
+// the line that plain trial division in words makes; and every scan
 // kernel that the processor runs must divide each number alike.
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "solver/explain.h"
 #include "solver/reference.h"
 #include "support/decimal_text.h"
+#include "support/plain_division.h"
 #include "support/primes.h"
 #include "support/results.h"
 #include "trial/kernels.h"
@@ -130,6 +132,28 @@ void check_kernels_agree(const std::string& number) {
     }
 }
 
+// Up to this length a number's line is also checked against plain trial
+// division in words: the table paths and the one-word scans, with at most
+// a few thousand divisions a number (fuzz_word covers the longer words).
+constexpr std::size_t PLAIN_DIGITS = 9;
+
+// A factor line of a short number, as plain trial division in words makes
+// it.
+std::string plain_factor_line(const std::string& number) {
+    if (number == "1") return "1";
+    const auto plain = testing::divide_plainly(static_cast<std::uint64_t>(std::stoull(number)));
+    std::string line;
+    for (const auto& [p, k] : plain.factors) {
+        if (!line.empty()) line += " x ";
+        line += std::to_string(p);
+        if (k > 1) line += '^' + std::to_string(k);
+    }
+    // Where nothing divides, the digits stay as read.
+    if (plain.factors.empty()) return "1 x " + number;
+    if (plain.rest != 1) line += " x 1 x " + std::to_string(plain.rest);
+    return line;
+}
+
 // The candidate check's verdict follows from the rest the solver reports.
 void check_candidate_agrees(const std::string& number, const std::string& rest, const char* text) {
     int expected = RESULT_OK;
@@ -180,7 +204,11 @@ void run(const std::uint8_t* data, std::size_t size) {
         out_pos += header.size();
         const std::size_t end = report.find('\n', out_pos);
         expect(end != std::string::npos, "the factor line is ended", line);
-        const std::string rest = check_factor_line(line, report.substr(out_pos, end - out_pos));
+        const std::string factor_line = report.substr(out_pos, end - out_pos);
+        const std::string rest = check_factor_line(line, factor_line);
+        if (line.size() <= PLAIN_DIGITS) {
+            expect(factor_line == plain_factor_line(line), "a short number's line is plain division's", line);
+        }
         out_pos = end + 1;
         check_candidate_agrees(line, rest, line.c_str());
         check_kernels_agree(line);
