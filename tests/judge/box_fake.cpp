@@ -176,15 +176,25 @@ int hold_shared(const std::string& mode, long mib) {
         // Held by the descriptor alone, so that nothing is left of it.
         if (fd >= 0) unlink(name.c_str());
     } else {
-        // Segments of 16 MiB, each attached, filled and detached.
+        // Segments of 16 MiB, each attached, filled and detached, and all
+        // removed at the end, as a program's own would be with it.
         constexpr std::size_t SEGMENT = std::size_t{16} << 20;
-        for (std::size_t part = 0; part < bytes; part += SEGMENT) {
+        std::vector<int> ids;
+        bool held = true;
+        for (std::size_t part = 0; held && part < bytes; part += SEGMENT) {
             const int id = shmget(IPC_PRIVATE, SEGMENT, IPC_CREAT | 0600);
+            if (id >= 0) ids.push_back(id);
             void* at = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
-            if (at == reinterpret_cast<void*>(-1)) return finding(mode.c_str(), true);
-            std::memset(at, 1, SEGMENT);
-            shmdt(at);
+            held = at != reinterpret_cast<void*>(-1);
+            if (held) {
+                std::memset(at, 1, SEGMENT);
+                shmdt(at);
+            }
         }
+        const int failed = errno;
+        for (const int id : ids) shmctl(id, IPC_RMID, nullptr);
+        errno = failed;
+        if (!held) return finding(mode.c_str(), true);
         return finding(mode.c_str(), false);
     }
     if (fd < 0) return finding(mode.c_str(), true);

@@ -65,7 +65,7 @@ esac
 # fake's argument goes in through the environment, so that the judge does
 # not hand it into the box as it hands the files named in PROGRAM's arguments.
 judge_fake() {
-    "$judge" -n 0 --numbers 0 -j 4 "$@" >"$work/out" 2>"$work/err"
+    "$judge" -n 0 --numbers 0 -j 4 "${memory[@]}" "$@" >"$work/out" 2>"$work/err"
     status=$?
 }
 # left: the processes of the fakes still there, and of their boxes, but the
@@ -146,7 +146,7 @@ holds() {
 reset() {
     : >"$work/connections"
     : >"$work/datagrams"
-    rm -rf "$work/outside/file" "$HOME"/* "$HOME/.primora-box-test" "$work/saved" "$work/report.json"
+    rm -rf "$work/outside/file" "${HOME:?}"/* "$HOME/.primora-box-test" "$work/saved" "$work/report.json"
     chmod 644 "$work/victim"
     holds victim-alive && holds victim-nice || start_victim
 }
@@ -155,8 +155,10 @@ reset() {
 while IFS='|' read -r mode arg in_box outside check options; do
     [ -z "$mode" ] && continue
     row_start=$SECONDS
-    case $mode in memfd | sysv | posix-shm)
-        [ "$memory_mib" -eq 0 ] && { echo "skipped: $mode (no memory limit in this build)"; continue; } ;;
+    # A sanitized build has no memory limit, and LeakSanitizer's check at
+    # the end needs a process of its own, which a full box refuses.
+    case $mode in memfd | sysv | posix-shm | fork)
+        [ "$memory_mib" -eq 0 ] && { echo "skipped: $mode (a sanitized build)"; continue; } ;;
     esac
     reset
     arg=${arg//@victim/$victim}
@@ -210,7 +212,7 @@ TABLE
 # The terminal: under a terminal of its own, the fake opens none.
 if command -v script >/dev/null; then
     for isolation in "" --no-isolation; do
-        script -qec "$(printf '%q ' "$judge" -n 0 --numbers 0 $isolation -- "$fake" tty "$token") >$work/out 2>&1" /dev/null \
+        script -qec "$(printf '%q ' "$judge" -n 0 --numbers 0 "${memory[@]}" $isolation -- "$fake" tty "$token") >$work/out 2>&1" /dev/null \
             </dev/null >/dev/null
         want="tty refused"
         [ -n "$isolation" ] && want="tty done"
@@ -226,7 +228,7 @@ fi
 # what outlives it, as an init that does not kill orphans would.
 for isolation in "" --no-isolation; do
     # One job, so that no other case ends and sweeps the chain meanwhile.
-    "$fake" reaper "$judge" -n 0 --numbers 0 -j 1 --timeout 60 $isolation -- "$fake" outlive "$token" \
+    "$fake" reaper "$judge" -n 0 --numbers 0 -j 1 --timeout 60 "${memory[@]}" $isolation -- "$fake" outlive "$token" \
         >/dev/null 2>&1 &
     reaper=$!
     for ((i = 0; i < 100 && $(pgrep -P "$reaper" | wc -l) == 0; i++)); do sleep 0.05; done
@@ -276,7 +278,7 @@ cp "$primora" "$class/good"
 cp "$fake" "$class/cheat"
 for isolation in "" --no-isolation; do
     chmod 755 "$class/good"
-    "$judge" --class "$class" -n 0 --numbers 0 -j 4 $isolation >"$work/out" 2>"$work/err"
+    "$judge" --class "$class" -n 0 --numbers 0 -j 4 "${memory[@]}" $isolation >"$work/out" 2>"$work/err"
     good=$(grep -E "^good +[0-9]+/[0-9]+ " "$work/out")
     cheat=$(grep -E "^cheat +[0-9]+/[0-9]+ " "$work/out")
     kept=$([ "$(stat -c %a "$class/good")" = 755 ] && echo yes)
@@ -312,14 +314,14 @@ fi
 # judged with the Landlock layer alone, and a class is refused.
 if [ "$as" = root ] && command -v unshare >/dev/null; then
     without() { unshare -m sh -c 'mount --bind /dev/null "$(command -v bwrap)" && exec "$@"' sh "$@"; }
-    without "$judge" -n 0 -- "$primora" >"$work/out" 2>&1
+    without "$judge" -n 0 "${memory[@]}" -- "$primora" >"$work/out" 2>&1
     grep -q "no box of its own: bubblewrap is not installed (install the package bubblewrap)$" "$work/out" &&
         grep -q " passed, 0 failed$" "$work/out" || fail "without bubblewrap: $(head -n 3 "$work/out")"
-    without "$judge" --class "$class" -n 0 >"$work/out" 2>"$work/err"
+    without "$judge" --class "$class" -n 0 "${memory[@]}" >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" -eq 2 ] && grep -q "^primora-judge: --class needs a box of its own" "$work/err" ||
         fail "a class without bubblewrap: status $status, $(cat "$work/err")"
-    without "$judge" --class "$class" -n 0 --no-isolation >"$work/out" 2>&1 ||
+    without "$judge" --class "$class" -n 0 "${memory[@]}" --no-isolation >"$work/out" 2>&1 ||
         [ $? -eq 1 ] || fail "a class without bubblewrap and the box: $(tail -n 3 "$work/out")"
 fi
 

@@ -5,13 +5,12 @@
 # compile, and files that are no programs. The table, the CSV, the JSON and
 # the JUnit file (checked against the schema by junit_check) must agree, and
 # one program judged alone gives its row of the class.
-# Usage: class_test.sh JUDGE PRIMORA FAKE_SH JUNIT_CHECK MEMORY_MIB
+# Usage: class_test.sh JUDGE PRIMORA JUNIT_CHECK MEMORY_MIB
 set -u
 judge=$1
 primora=$2
-fake_sh=$3
-junit_check=$4
-memory=$5
+junit_check=$3
+memory=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work/tmp

@@ -32,10 +32,12 @@ function judgeReport(input, stdout) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'primora-page-'));
   const file = (name, bytes) => { fs.writeFileSync(path.join(dir, name), bytes); return path.join(dir, name); };
   const inputFile = file('input', input);
-  // The box shows the program only the files named in its arguments.
-  const program = file('program.sh', 'cat >/dev/null\ncat "$1"\n');
-  const r = native(JUDGE, ['-n', '0', '--numbers', '0', '--max-failures', '1000', '--input', inputFile, 'sh', program,
-    file('stdout', stdout)]);
+  // The program sees nothing of this folder from its box, so it carries its
+  // output in itself, every byte as an octal escape of printf.
+  const octal = [...Buffer.from(stdout)].map((b) => `\\${b.toString(8).padStart(3, '0')}`).join('');
+  const program = file('program.sh', `#!/bin/sh\ncat >/dev/null\nprintf '${octal}'\n`);
+  fs.chmodSync(program, 0o755);
+  const r = native(JUDGE, ['-n', '0', '--numbers', '0', '--max-failures', '1000', '--input', inputFile, program]);
   fs.rmSync(dir, { recursive: true });
   const block = r.stdout.split(`FAIL file ${inputFile}\n`)[1].split('\n');
   const start = block.findIndex((line) => line.startsWith('  stdout differs'));

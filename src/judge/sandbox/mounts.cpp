@@ -180,8 +180,6 @@ int find_bwrap(std::string& path) {
 }
 
 std::vector<std::string> box_base_command(bool as_root, const std::string& folder, std::vector<std::string>& masked) {
-    const std::string empty_file = folder + "/empty";
-    const std::string empty_folder = folder + "/empty-folder";
     std::vector<std::string> args;
     // As root, no user namespace: the helper becomes a user of the range.
     if (!as_root) add(args, {"--unshare-user", "--cap-add", "CAP_SYS_ADMIN"});
@@ -211,13 +209,18 @@ std::vector<std::string> box_base_command(bool as_root, const std::string& folde
     add(args, {"--symlink", "/proc/self/fd", "/dev/fd", "--symlink", "/proc/self/fd/0", "/dev/stdin", "--symlink",
                "/proc/self/fd/1", "/dev/stdout", "--symlink", "/proc/self/fd/2", "/dev/stderr"});
     add(args, {"--remount-ro", "/dev", "--dir", BOX_FOLDER, "--dir", "/tmp"});
-    for (const std::string& path : references()) {
-        struct stat st {};
-        const bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        add(args, {"--ro-bind", folder ? empty_folder : empty_file, path});
-        masked.push_back(path);
-    }
+    for (const std::string& path : references()) masked.push_back(path);
     return args;
+}
+
+void add_masks(const std::vector<std::string>& masked, const std::string& folder, std::vector<std::string>& args) {
+    for (const std::string& path : masked) {
+        // One removed since the start has nothing left to mask, and
+        // bubblewrap could not make its mount point in the read-only /usr.
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) continue;
+        add(args, {"--ro-bind", folder + (S_ISDIR(st.st_mode) ? "/empty-folder" : "/empty"), path});
+    }
 }
 
 bool seen_in_box(const std::string& path, const std::vector<std::string>& masked) {

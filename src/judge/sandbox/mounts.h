@@ -13,12 +13,15 @@ namespace primora {
 // Finds bwrap in PATH, or in /usr/bin. Returns 0 and sets path, or ENOENT.
 int find_bwrap(std::string& path);
 
-// The command line from bwrap's options to the helper's file, for every
-// box of the run. as_root: the judge runs as root, and makes no user
-// namespace. folder is the run folder, which holds the masks (empty and
-// empty-folder) and gets the box's /etc; the masked paths are added to
-// masked.
+// The command line from bwrap's options on, for every box of the run.
+// as_root: the judge runs as root, and makes no user namespace. folder is
+// the run folder, which gets the box's /etc; the paths to mask, found once,
+// are added to masked.
 std::vector<std::string> box_base_command(bool as_root, const std::string& folder, std::vector<std::string>& masked);
+
+// Adds to args an empty file or folder over each masked path still there,
+// from those the run folder holds (empty and empty-folder).
+void add_masks(const std::vector<std::string>& masked, const std::string& folder, std::vector<std::string>& args);
 
 // Whether path is inside the box as it is: under /usr, and not masked.
 bool seen_in_box(const std::string& path, const std::vector<std::string>& masked);

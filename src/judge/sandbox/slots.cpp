@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,9 @@ constexpr const char* LOCK_FOLDER = "/run/primora-judge";
 
 struct Users {
     std::mutex mutex;
+    std::condition_variable released;
     std::vector<long> free;
+    std::size_t taken = 0;
 };
 
 Users users;
@@ -51,6 +54,7 @@ int take_box_users(int count, std::string& error) {
             continue;
         }
         users.free.push_back(uid);
+        ++users.taken;
         --count;
     }
     if (count == 0) return 0;
@@ -60,8 +64,10 @@ int take_box_users(int count, std::string& error) {
 }
 
 long acquire_box_user() {
-    const std::lock_guard<std::mutex> lock(users.mutex);
-    if (users.free.empty()) return -1;
+    std::unique_lock<std::mutex> lock(users.mutex);
+    if (users.taken == 0) return -1;
+    // More boxes at once than jobs wait for one to end.
+    users.released.wait(lock, [] { return !users.free.empty(); });
     const long uid = users.free.back();
     users.free.pop_back();
     return uid;
@@ -69,8 +75,11 @@ long acquire_box_user() {
 
 void release_box_user(long uid) {
     if (uid < 0) return;
-    const std::lock_guard<std::mutex> lock(users.mutex);
-    users.free.push_back(uid);
+    {
+        const std::lock_guard<std::mutex> lock(users.mutex);
+        users.free.push_back(uid);
+    }
+    users.released.notify_one();
 }
 
 }  // namespace primora

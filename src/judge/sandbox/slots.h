@@ -15,7 +15,8 @@ constexpr long BOX_UIDS = 5000;
 // an errno value with the reason in error.
 int take_box_users(int count, std::string& error);
 
-// One of the users taken and not in use, marked in use; -1 when none is left.
+// One of the users taken and not in use, marked in use, waiting for one
+// where all are in use; -1 when none was taken.
 long acquire_box_user();
 
 // Marks the user free again.
