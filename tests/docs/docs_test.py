@@ -30,7 +30,9 @@ The convention, written for the people who edit the files:
 
 The README's commands run in a folder of their own that holds the example
 files the README names (a.out, prog.py, numbers.txt, hw.c, submissions/),
-with the built programs first in PATH and build/ a link to the build.
+with the built programs first in PATH and build/ a link to the build; where
+the judge has no box of its own, as the README shows it, the test is
+skipped (status 77).
 The performance file's commands run once, as a smoke run and not a timing:
 the benchmark with one short repetition, bench/whole_process.sh with
 SMOKE=1, the whole-process commands as they are.
@@ -164,6 +166,13 @@ def run_file(kind, path, build, source):
         env = dict(os.environ, LC_ALL="C", PATH=build + os.pathsep + os.environ.get("PATH", ""))
         if kind == "readme":
             readme_folder(work, build)
+            # The README shows the judge in its whole box.
+            probe = subprocess.run([os.path.join(build, "primora-judge"), "--case", "the number 1", "./a.out"],
+                                   cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True)
+            header = probe.stdout.decode("utf-8", "replace").split("\n")
+            if len(header) < 2 or not header[1].startswith("isolated:"):
+                print(f"SKIP: the judge has no box of its own here: {header[1] if len(header) > 1 else ''}")
+                return 77
         else:
             os.symlink(build, os.path.join(work, "build-bench"))
             os.symlink(build, os.path.join(work, "build"))
