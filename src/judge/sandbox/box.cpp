@@ -129,14 +129,6 @@ bool try_whole_box() {
         box.missing = std::string("cannot open the judge's own file: ") + std::strerror(errno);
         return false;
     }
-    const std::string empty_file = box.run_folder + "/empty";
-    const std::string empty_folder = box.run_folder + "/empty-folder";
-    const int fd = open(empty_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-    if (fd >= 0) close(fd);
-    if (fd < 0 || mkdir(empty_folder.c_str(), 0555) != 0) {
-        box.missing = std::string("cannot make the masks: ") + std::strerror(errno);
-        return false;
-    }
     box.as_root = geteuid() == 0;
     box.base = box_base_command(box.as_root, box.run_folder, box.masked);
     box.whole = true;
