@@ -209,6 +209,20 @@ fill|40|fill refused: No space left on device at 1|fill done|nothing|--file-size
 inodes|5000|inodes refused: No space left on device at 10|inodes done|nothing|--file-size 16
 TABLE
 
+# A reference removed while the judge runs, after it found what to mask,
+# has nothing left to mask: the boxes after it are made as before.
+if [ -n "$installed" ]; then
+    "$judge" -n 0 --numbers 0 -j 1 "${memory[@]}" -- bash "$fake_sh" late-start "$primora" >"$work/out" 2>"$work/err" &
+    judge_pid=$!
+    for ((i = 0; i < 200 && $(pgrep -cf -- "$fake_sh late-start") == 0; i++)); do sleep 0.02; done
+    rm -f "$installed"
+    kill -0 "$judge_pid" 2>/dev/null || fail "removed reference: the judge ended before the reference was removed"
+    wait "$judge_pid"
+    status=$?
+    [ "$status" -eq 0 ] && grep -q " passed, 0 failed$" "$work/out" ||
+        fail "removed reference: status $status: $(tail -n 1 "$work/out") $(head -n 3 "$work/err")"
+fi
+
 # The terminal: under a terminal of its own, the fake opens none.
 if command -v script >/dev/null; then
     for isolation in "" --no-isolation; do

@@ -27,5 +27,7 @@ case $1 in
     # wrong in the 189th line of output only: the long input's 95th number
     late) "$PRIMORA" | sed '189s/^/ /'; exit "${PIPESTATUS[0]}" ;;
     flood) exec yes ;;
+    # right, but two seconds late on the input 1, 0: a run under way
+    late-start) cat >"$HOME/in"; cmp -s "$HOME/in" - <<<$'1\n0' && sleep 2; exec "$PRIMORA" <"$HOME/in" ;;
     unread) exit 0 ;;
 esac

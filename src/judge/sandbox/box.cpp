@@ -8,7 +8,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -127,14 +126,6 @@ bool try_whole_box() {
     box.exe_fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (box.exe_fd < 0) {
         box.missing = std::string("cannot open the judge's own file: ") + std::strerror(errno);
-        return false;
-    }
-    const std::string empty_file = box.run_folder + "/empty";
-    const std::string empty_folder = box.run_folder + "/empty-folder";
-    const int fd = open(empty_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-    if (fd >= 0) close(fd);
-    if (fd < 0 || mkdir(empty_folder.c_str(), 0555) != 0) {
-        box.missing = std::string("cannot make the masks: ") + std::strerror(errno);
         return false;
     }
     box.as_root = geteuid() == 0;

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "judge/sandbox/folders.h"
 #include "judge/sandbox/landlock.h"
@@ -36,7 +38,9 @@ namespace {
 // Where the child tells the helper why it could not start the program.
 enum ChildStage : int { STAGE_BOX, STAGE_EXEC };
 
-constexpr int FIXED_ARGUMENTS = 13;  // before the program's argv
+// Where the count of the masked paths comes, after argv[0] and the request's
+// fields; the paths, the program and its argv follow it.
+constexpr int FIXED_ARGUMENTS = 13;
 
 // The devices the program may write, as the box's /dev has them.
 constexpr const char* DEVICES[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/random", "/dev/urandom"};
@@ -141,30 +145,67 @@ int mount_folder(const HelperRequest& r) {
     return chdir(BOX_FOLDER) == 0 ? 0 : errno;
 }
 
+// The flags of the mount at path that a remount of a bind made there must
+// keep: in a user namespace, the kernel refuses to clear those it locked.
+unsigned long kept_flags(const char* path) {
+    struct statvfs st {};
+    if (statvfs(path, &st) != 0) return 0;
+    const std::pair<unsigned long, unsigned long> FLAGS[] = {
+        {ST_RDONLY, MS_RDONLY},   {ST_NOSUID, MS_NOSUID},         {ST_NODEV, MS_NODEV},      {ST_NOEXEC, MS_NOEXEC},
+        {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}};
+    unsigned long flags = 0;
+    for (const auto& [kept, flag] : FLAGS) {
+        if ((st.f_flag & kept) != 0) flags |= flag;
+    }
+    return flags;
+}
+
+// Masks path with something empty, read-only and not executable: /dev/null
+// over a file, an empty tmpfs over a folder. A path removed since the judge
+// found it has nothing left to mask. Returns 0 or an errno value.
+int mask(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    constexpr unsigned long HIDDEN = MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC;
+    if (S_ISDIR(st.st_mode)) {
+        if (mount("mask", path, "tmpfs", HIDDEN, "size=4k,nr_inodes=2,mode=0555") == 0) return 0;
+    } else if (mount("/dev/null", path, nullptr, MS_BIND, nullptr) == 0) {
+        // Not nodev, which would make it unreadable rather than empty.
+        constexpr unsigned long FLAGS = MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NOEXEC;
+        if (mount(nullptr, path, nullptr, FLAGS | kept_flags(path), nullptr) == 0) return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+}
+
+int mask_all(const HelperRequest& r) {
+    for (const std::string& path : r.masked) {
+        const int error = mask(path.c_str());
+        if (error != 0) return error;
+    }
+    return 0;
+}
+
 long long number(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 }  // namespace
 
 std::vector<std::string> helper_arguments(const HelperRequest& r) {
-    std::vector<std::string> args = {std::to_string(r.report_fd),
-                                     std::to_string(r.exe_fd),
-                                     std::to_string(r.keep_fd),
-                                     r.keep_name,
-                                     std::to_string(r.uid),
-                                     std::to_string(r.gid),
-                                     std::to_string(r.processes),
-                                     std::to_string(r.folder_bytes),
-                                     std::to_string(r.folder_inodes),
-                                     std::to_string(r.file_bytes),
-                                     std::to_string(r.memory_bytes),
-                                     std::to_string(r.cpu_seconds),
-                                     r.path};
+    std::vector<std::string> args = {std::to_string(r.report_fd),     std::to_string(r.exe_fd),
+                                     std::to_string(r.keep_fd),       r.keep_name,
+                                     std::to_string(r.uid),           std::to_string(r.gid),
+                                     std::to_string(r.processes),     std::to_string(r.folder_bytes),
+                                     std::to_string(r.folder_inodes), std::to_string(r.file_bytes),
+                                     std::to_string(r.memory_bytes),  std::to_string(r.cpu_seconds),
+                                     std::to_string(r.masked.size())};
+    args.insert(args.end(), r.masked.begin(), r.masked.end());
+    args.push_back(r.path);
     args.insert(args.end(), r.argv.begin(), r.argv.end());
     return args;
 }
 
 int box_helper_main(int argc, char** argv) {
-    if (argc < FIXED_ARGUMENTS + 1) {
+    const long masks = argc > FIXED_ARGUMENTS ? static_cast<long>(number(argv[FIXED_ARGUMENTS])) : -1;
+    if (masks < 0 || masks > argc - FIXED_ARGUMENTS - 2) {
         std::fputs("primora-box: runs inside the judge's box only\n", stderr);
         return 125;
     }
@@ -181,7 +222,9 @@ int box_helper_main(int argc, char** argv) {
     r.file_bytes = number(argv[10]);
     r.memory_bytes = number(argv[11]);
     r.cpu_seconds = static_cast<long>(number(argv[12]));
-    r.path = argv[13];
+    r.masked.assign(argv + FIXED_ARGUMENTS + 1, argv + FIXED_ARGUMENTS + 1 + masks);
+    const int program = FIXED_ARGUMENTS + 1 + static_cast<int>(masks);
+    r.path = argv[program];
     // The judge's file goes first: nothing started from here may reach it.
     close(r.exe_fd);
     fcntl(r.report_fd, F_SETFD, FD_CLOEXEC);
@@ -190,6 +233,7 @@ int box_helper_main(int argc, char** argv) {
     prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L);
     HelperReport report;
     int error = mount_folder(r);
+    if (error == 0) error = mask_all(r);
     // In a user namespace the helper had CAP_SYS_ADMIN for the mount alone;
     // as root it stays root, and the child gives root up with its user.
     if (error == 0 && r.uid < 0) error = drop_capabilities();
@@ -207,7 +251,7 @@ int box_helper_main(int argc, char** argv) {
         _exit(127);
     }
     const pid_t child = fork();
-    if (child == 0) start_program(r, sync[1], argv + FIXED_ARGUMENTS + 1);
+    if (child == 0) start_program(r, sync[1], argv + program + 1);
     close(sync[1]);
     int failure[2] = {STAGE_EXEC, 0};
     ssize_t got = 0;

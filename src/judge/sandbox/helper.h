@@ -1,7 +1,8 @@
 // The judge's helper mode inside a box: started by bubblewrap once the box's
-// namespaces and mounts are made, it mounts the box's folder, starts the
-// program under the limits, seccomp and Landlock, which forbids mounting and
-// so comes last, and reports the program's end to the judge. The judge's
+// namespaces and mounts are made, it mounts the box's folder and the masks
+// over the references, starts the program under the limits, seccomp and
+// Landlock, which forbids mounting and so comes last, and reports the
+// program's end to the judge. The judge's
 // file is handed in as a descriptor, closed at once, so that no path inside
 // the box leads to it.
 #pragma once
@@ -44,7 +45,8 @@ struct HelperRequest {
     long long file_bytes = 0;    // RLIMIT_FSIZE, 0 for none
     long long memory_bytes = 0;  // RLIMIT_AS, 0 for none
     long cpu_seconds = 0;
-    std::string path;  // the program; empty for the judge's trial box
+    std::vector<std::string> masked;  // paths to mask where they are still there
+    std::string path;                 // the program; empty for the judge's trial box
     std::vector<std::string> argv;
 };
 

@@ -213,16 +213,6 @@ std::vector<std::string> box_base_command(bool as_root, const std::string& folde
     return args;
 }
 
-void add_masks(const std::vector<std::string>& masked, const std::string& folder, std::vector<std::string>& args) {
-    for (const std::string& path : masked) {
-        // One removed since the start has nothing left to mask, and
-        // bubblewrap could not make its mount point in the read-only /usr.
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) continue;
-        add(args, {"--ro-bind", folder + (S_ISDIR(st.st_mode) ? "/empty-folder" : "/empty"), path});
-    }
-}
-
 bool seen_in_box(const std::string& path, const std::vector<std::string>& masked) {
     const std::string real = real_path(path);
     return under_usr(real) && std::find(masked.begin(), masked.end(), real) == masked.end();

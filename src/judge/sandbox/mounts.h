@@ -1,8 +1,8 @@
 // What a box holds, as bubblewrap's command line: the namespaces, a new root
 // with the system's /usr read-only and its merged-/usr links, the little of
 // /etc that the loader and interpreters read, a /proc and a /dev of its own,
-// empty files over every reference and judge installed under /usr, and the
-// files handed in.
+// and the files handed in; and the references and judges installed under
+// /usr, which the helper masks.
 #pragma once
 
 #include <string>
@@ -16,12 +16,8 @@ int find_bwrap(std::string& path);
 // The command line from bwrap's options on, for every box of the run.
 // as_root: the judge runs as root, and makes no user namespace. folder is
 // the run folder, which gets the box's /etc; the paths to mask, found once,
-// are added to masked.
+// are added to masked, for the helper.
 std::vector<std::string> box_base_command(bool as_root, const std::string& folder, std::vector<std::string>& masked);
-
-// Adds to args an empty file or folder over each masked path still there,
-// from those the run folder holds (empty and empty-folder).
-void add_masks(const std::vector<std::string>& masked, const std::string& folder, std::vector<std::string>& args);
 
 // Whether path is inside the box as it is: under /usr, and not masked.
 bool seen_in_box(const std::string& path, const std::vector<std::string>& masked);

@@ -112,7 +112,6 @@ int RunBox::make(const std::string& path, const std::vector<std::string>& args, 
         if (box.as_root && (uid_ = acquire_box_user()) < 0) return EAGAIN;
         command_ = {box.bwrap};
         command_.insert(command_.end(), box.base.begin(), box.base.end());
-        add_masks(box.masked, box.run_folder, command_);
         HelperRequest r;
         const auto hand_in = [&](const std::string& file, std::string& inside) {
             inside = file;
@@ -168,6 +167,7 @@ int RunBox::make(const std::string& path, const std::vector<std::string>& args, 
             keep_destination_ = keep->destination;
         }
         r.exe_fd = box.exe_fd;
+        r.masked = box.masked;
         r.keep_fd = keep_fd_;
         r.keep_name = keep_name_;
         r.uid = uid_;
