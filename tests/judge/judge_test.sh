@@ -150,6 +150,18 @@ cmp -s "$work/listed" "$work/alone" || fail "--case '$name' lists another case: 
 cmp -s "$work/a" "$work/b" || fail "the same seed listed different cases"
 cmp -s "$work/a" "$work/c" && fail "two seeds listed the same cases"
 grep -qx "random 1 (seed 42)" "$work/a" || fail "the first random case does not use the seed itself"
+# --list shows what a run with the same options runs: --seed alone gives
+# both kinds at the run's counts, and -n leaves the random numbers as they are.
+for options in "--seed 42" "--seed 42 -n 3" "--seed 42 --numbers 2"; do
+    read -r instances numbers < <("$judge" --list $options |
+        awk '/^random [0-9]+ \(seed /{i++} /^random numbers [0-9]+ \(seed /{n++} END{print i+0, n+0}')
+    case "$options" in
+    "--seed 42") want="100 20" ;;
+    "--seed 42 -n 3") want="3 20" ;;
+    *) want="100 2" ;;
+    esac
+    [ "$instances $numbers" = "$want" ] || fail "--list $options: $instances instances and $numbers numbers, not $want"
+done
 
 # Bad arguments: status 2 and a message before any case runs.
 mkdir "$work/cwd"

@@ -264,7 +264,8 @@ const Row ROWS[] = {
      write_seconds<&JudgeOptions::compile_timeout_text>, "compile_timeout",
      json_seconds<&JudgeOptions::compile_timeout_seconds>},
     {"--list", 0, nullptr, 0, 0,
-     "print the cases' names and inputs (the random ones with -n, --numbers or --seed); with -v the inputs whole",
+     "print the names and inputs of the cases that a run with the same options has (the random ones "
+     "only with --seed, -n or --numbers); with -v the inputs whole",
      set_true<&JudgeOptions::list>, nullptr, nullptr, nullptr},
     {"-v", 'v', nullptr, 0, 0, "report every failing case in full, and passing cases too",
      set_true<&JudgeOptions::verbose>, write_flag<&JudgeOptions::verbose>, "verbose",

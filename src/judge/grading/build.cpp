@@ -103,11 +103,14 @@ int find_programs(const JudgeOptions& options, const std::string& judge, Session
 }
 
 int make_cases(const JudgeOptions& options, const std::vector<Case>& files, int jobs, Session& session) {
+    // --list shows the cases that a run with the same options would run; the
+    // random ones only where their seed or counts are given, since without
+    // them the clock would draw cases that no run repeats.
     const bool with_random = !options.list || options.count_given || options.numbers_given || options.seed_given;
     session.cases = builtin_cases();
     if (with_random && options.case_names.empty()) {
-        const int instances = options.list && !options.count_given ? 0 : options.count;
-        const int numbers = options.list && !options.numbers_given ? 0 : options.numbers;
+        const int instances = options.count;
+        const int numbers = options.numbers;
         const Progress making(0);
         making.show("making the random cases");
         add_random_cases(session.seed, instances, numbers, jobs, session.cases);

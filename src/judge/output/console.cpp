@@ -208,8 +208,9 @@ std::string class_report(const Session& s) {
         rows.push_back(row);
         reruns += "  " + printable(p.name) + ": " + shell_line(p.rerun) + "\n";
     }
-    std::string caption = "class of " + std::to_string(s.programs.size()) + " programs, seed " +
-                          std::to_string(s.seed) + ": " + std::to_string(passing) + " passed every case";
+    std::string caption = "class of " + std::to_string(s.programs.size()) +
+                          (s.programs.size() == 1 ? " program, seed " : " programs, seed ") + std::to_string(s.seed) +
+                          ": " + std::to_string(passing) + " passed every case";
     if (s.interrupted) caption = "interrupted: " + caption + ", " + std::to_string(not_run) + " cases not run";
     text += caption + "\n" + aligned(rows);
     for (const Program& p : s.programs) {
