@@ -194,13 +194,7 @@ bool show_case(std::size_t, const std::string& text) {
 [[noreturn]] void end_by_broken_pipe() {
     sweep_orphans();
     close_box();
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
-    raise(SIGPIPE);
-    std::_Exit(128 + SIGPIPE);
+    end_by_signal(SIGPIPE);
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ void wait_for_termination(sigset_t signals) {
     kill_everything();
     if (const auto cleanup = termination_cleanup.load()) cleanup();
     if (const auto report = termination_report.load()) report(signal_number);
+    end_by_signal(signal_number);
+}
+
+}  // namespace
+
+void end_by_signal(int signal_number) {
     signal(signal_number, SIG_DFL);
     sigset_t this_one;
     sigemptyset(&this_one);
@@ -43,8 +49,6 @@ void wait_for_termination(sigset_t signals) {
     raise(signal_number);
     std::_Exit(128 + signal_number);
 }
-
-}  // namespace
 
 void prepare_judge_process() {
     // A closed standard stream would let a case's pipe take its number, and

@@ -24,4 +24,8 @@ void on_termination(void (*report)(int signal_number));
 // signal ends the judge: cleanup runs on the termination thread.
 void set_termination_cleanup(void (*cleanup)());
 
+// Ends the judge by signal_number with its default action, as the shell
+// then reports it (128 + the number where the action does not end it).
+[[noreturn]] void end_by_signal(int signal_number);
+
 }  // namespace primora
